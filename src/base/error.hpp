@@ -1,0 +1,45 @@
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "client/api_error.hpp"
+
+namespace orvex {
+
+// An error is a value: a message that grows a "context: " prefix on its way up.
+// A service error keeps its APIError through every wrap, so callers can still test it.
+class Error {
+public:
+    explicit Error(std::string message) : message_(std::move(message)) {}
+    explicit Error(client::APIError api)
+        : message_(api.text()), api_(std::make_shared<const client::APIError>(std::move(api))) {}
+
+    const std::string& message() const { return message_; }
+
+    // The service error inside, or nullptr when this error did not come from a reply.
+    const client::APIError* api() const { return api_.get(); }
+
+    Error wrap(std::string_view context) const {
+        Error e = *this;
+        e.message_ = std::string(context) + ": " + message_;
+        return e;
+    }
+
+private:
+    std::string message_;
+    std::shared_ptr<const client::APIError> api_;
+};
+
+template <class T = void>
+using Result = std::expected<T, Error>;
+
+inline std::unexpected<Error> fail(std::string message) {
+    return std::unexpected(Error(std::move(message)));
+}
+
+inline std::unexpected<Error> fail(Error e) { return std::unexpected(std::move(e)); }
+
+}  // namespace orvex

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "cli/flag.hpp"
+#include "cli/session.hpp"
+
+namespace orvex::cli {
+
+// How many positional arguments a command accepts, checked before the pre-run step.
+struct ArgRule {
+    enum class Kind { Any, Exactly, AtMost, AtLeast, Between, None };
+    Kind kind = Kind::Any;
+    int min = 0;
+    int max = 0;
+
+    static ArgRule any() { return {}; }
+    static ArgRule exactly(int n) { return {Kind::Exactly, n, n}; }
+    static ArgRule atMost(int n) { return {Kind::AtMost, 0, n}; }
+    static ArgRule atLeast(int n) { return {Kind::AtLeast, n, 0}; }
+    static ArgRule between(int lo, int hi) { return {Kind::Between, lo, hi}; }
+    // No arguments at all; an extra word reads as an unknown subcommand.
+    static ArgRule none() { return {Kind::None, 0, 0}; }
+};
+
+struct Command;
+
+// Everything a handler gets: its positional arguments, its flags, the run's session
+// and the standard streams.
+struct Context {
+    const Command& command;
+    std::string calledAs;  // the name or alias the line used
+    std::vector<std::string> args;
+    const FlagValues& flags;
+    Session& session;
+    std::ostream& out;
+    std::ostream& err;
+    std::istream& in;
+};
+
+using Handler = Result<> (*)(Context&);
+
+// A command of the tree: its texts, flags and argument rule as data, plus a handler.
+// A command without a handler is a group that only holds subcommands.
+struct Command {
+    std::string use;  // first word is the name: "show <vm-id>"
+    std::vector<std::string> aliases;
+    std::string shortHelp;
+    std::string longHelp;
+    ArgRule args;
+    std::vector<Flag> flags;  // its own; persistent ones are inherited below it
+    Handler run = nullptr;
+    Handler preRun = nullptr;  // only the root has one
+    bool disableFlagParsing = false;
+    bool hidden = false;
+    std::vector<Command> children;
+
+    // Set by link() once the tree is complete.
+    const Command* parent = nullptr;
+
+    std::string name() const;
+    std::string path() const;     // "orvex vm show"
+    std::string useLine() const;  // "orvex vm show <vm-id> [flags]"
+    bool hasName(std::string_view word) const;  // name or alias
+    const Command* child(std::string_view word) const;
+    const Command& root() const;
+    bool isAvailable() const;  // shown in listings: not hidden, has a handler or subcommands
+    bool hasAvailableChildren() const;
+
+    // Its own flags and -h/--help, then everything inherited.
+    std::vector<Flag> localFlags() const;
+    std::vector<Flag> inheritedFlags() const;
+    std::vector<Flag> allFlags() const;
+    const Flag* findFlag(std::string_view name) const;
+    const Flag* findShorthand(char c) const;
+};
+
+// Fixes the parent pointers of a finished tree; call once, then never move it.
+void link(Command& root);
+
+}  // namespace orvex::cli

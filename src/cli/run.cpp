@@ -1,0 +1,69 @@
+#include "cli/run.hpp"
+
+#include <ostream>
+
+#include "cli/help.hpp"
+#include "cli/parse.hpp"
+#include "text/quote.hpp"
+
+namespace orvex::cli {
+
+namespace {
+
+Result<> showFailure(const Command& cmd, const Error& e, std::ostream& err) {
+    err << "Error: " << e.message() << "\n" << usageText(cmd) << "\n";
+    return fail(e);
+}
+
+Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<std::string> rest,
+                  Session& session,
+                  std::ostream& out, std::ostream& err, std::istream& in) {
+    Parsed parsed;
+    if (cmd.disableFlagParsing) {
+        parsed.positional = std::move(rest);
+    } else {
+        auto p = parseFlags(cmd, rest);
+        if (!p) return showFailure(cmd, p.error(), err);
+        parsed = std::move(*p);
+        session.cfgFile = parsed.flags.getString("config");
+        session.serverOverride = parsed.flags.getString("server");
+        if (parsed.flags.getBool("help")) {
+            out << helpText(cmd);
+            return {};
+        }
+    }
+    if (cmd.run == nullptr) {
+        out << helpText(cmd);
+        return {};
+    }
+    if (auto r = checkArgs(cmd, parsed.positional); !r) return showFailure(cmd, r.error(), err);
+
+    Context ctx{cmd, calledAs, std::move(parsed.positional), parsed.flags, session, out, err, in};
+    if (const Handler preRun = cmd.root().preRun) {
+        if (auto r = preRun(ctx); !r) return showFailure(cmd, r.error(), err);
+    }
+    if (auto r = checkRequired(cmd, parsed.flags); !r) return showFailure(cmd, r.error(), err);
+    if (auto r = cmd.run(ctx); !r) return showFailure(cmd, r.error(), err);
+    return {};
+}
+
+}  // namespace
+
+Result<> execute(const Command& root, const std::vector<std::string>& args, Session& session,
+                 std::ostream& out, std::ostream& err, std::istream& in) {
+    Found found = findCommand(root, args);
+    const Command& cmd = *found.command;
+    if (&cmd == &root && !root.children.empty()) {
+        const auto words = commandWords(root, found.rest);
+        if (!words.empty()) {
+            Error e("unknown command " + text::quote(words[0]) + " for " + text::quote(root.path()) +
+                    suggestionBlock(root, words[0]));
+            err << "Error: " << e.message() << "\n"
+                << "Run '" << root.path() << " --help' for usage.\n";
+            return fail(e);
+        }
+    }
+    return runFound(cmd, found.calledAs, std::move(found.rest), session, out, err, in);
+}
+
+}  // namespace orvex::cli
