@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "cli/help.hpp"
+#include "cli/parse.hpp"
+
+namespace orvex::cli {
+namespace {
+
+// A small tree with every kind of flag, so that parsing can be tested apart from
+// the real commands.
+Command testTree() {
+    Command root{
+        .use = "app",
+        .flags = {Flag::string("config", "config file"), Flag::string("server", "server URL")},
+    };
+    for (auto& f : root.flags) f.persistent = true;
+    root.children.push_back(Command{
+        .use = "grp",
+        .aliases = {"group"},
+        .shortHelp = "A group",
+        .children = {Command{
+            .use = "leaf <id>",
+            .shortHelp = "A leaf",
+            .args = ArgRule::exactly(1),
+            .flags =
+                {
+                    Flag::string("name", "a name").withShort('n'),
+                    Flag::boolean("all", "all of them").withShort('a'),
+                    Flag::boolean("verbose", "talk").withShort('v'),
+                    Flag::integer("count", "how many", 3).withShort('c'),
+                    Flag::stringArray("input", "inputs").withShort('i'),
+                    Flag::boolean("parallel", "in parallel", true),
+                },
+            .run = [](Context&) -> Result<> { return {}; },
+        }},
+    });
+    return root;
+}
+
+struct ParseCase {
+    std::vector<std::string> args;
+    std::string error;  // empty: parsing succeeds
+};
+
+TEST(ParseFlags, ReportsEveryKindOfMistake) {
+    Command root = testTree();
+    link(root);
+    const Command& leaf = root.children[0].children[0];
+    const ParseCase cases[] = {
+        {{"--bogus"}, "unknown flag: --bogus"},
+        {{"--bogus=1"}, "unknown flag: --bogus"},
+        {{"-x"}, "unknown shorthand flag: 'x' in -x"},
+        {{"-ax"}, "unknown shorthand flag: 'x' in -x"},
+        {{"--name"}, "flag needs an argument: --name"},
+        {{"-n"}, "flag needs an argument: 'n' in -n"},
+        {{"--count", "abc"}, R"(invalid argument "abc" for "-c, --count" flag: parsing "abc": invalid syntax)"},
+        {{"--count=99999999999999999999"},
+         R"(invalid argument "99999999999999999999" for "-c, --count" flag: parsing "99999999999999999999": value out of range)"},
+        {{"--parallel=maybe"}, R"(invalid argument "maybe" for "--parallel" flag: parsing "maybe": invalid syntax)"},
+        {{"---x"}, "bad flag syntax: ---x"},
+        {{"--=x"}, "bad flag syntax: --=x"},
+        {{"--", "--bogus"}, ""},
+        {{"-"}, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = parseFlags(leaf, c.args);
+        if (c.error.empty()) {
+            EXPECT_TRUE(r.has_value()) << c.args[0];
+        } else {
+            ASSERT_FALSE(r.has_value()) << c.args[0];
+            EXPECT_EQ(r.error().message(), c.error);
+        }
+    }
+}
+
+TEST(ParseFlags, AcceptsEveryForm) {
+    Command root = testTree();
+    link(root);
+    const Command& leaf = root.children[0].children[0];
+    auto r = parseFlags(leaf, {"pos1", "--name=a", "-c", "0x10", "-av", "--input", "x", "-iy",
+                               "-i=z", "--parallel=false", "--server", "S", "pos2", "--", "-n", "w"});
+    ASSERT_TRUE(r.has_value()) << r.error().message();
+    EXPECT_EQ(r->flags.getString("name"), "a");
+    EXPECT_EQ(r->flags.getInt("count"), 16);
+    EXPECT_TRUE(r->flags.getBool("all"));
+    EXPECT_TRUE(r->flags.getBool("verbose"));
+    EXPECT_EQ(r->flags.getStringArray("input"), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_FALSE(r->flags.getBool("parallel"));
+    EXPECT_EQ(r->flags.getString("server"), "S");
+    EXPECT_EQ(r->positional, (std::vector<std::string>{"pos1", "pos2", "-n", "w"}));
+}
+
+TEST(ParseFlags, DefaultsHoldUntilSet) {
+    Command root = testTree();
+    link(root);
+    const Command& leaf = root.children[0].children[0];
+    auto r = parseFlags(leaf, {"-nvalue"});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->flags.getString("name"), "value");
+    EXPECT_EQ(r->flags.getInt("count"), 3);
+    EXPECT_TRUE(r->flags.getBool("parallel"));
+    EXPECT_FALSE(r->flags.changed("count"));
+    EXPECT_TRUE(r->flags.changed("name"));
+    // A separate word after a bool flag is an argument, not its value.
+    auto p = parseFlags(leaf, {"--parallel", "false"});
+    ASSERT_TRUE(p.has_value());
+    EXPECT_TRUE(p->flags.getBool("parallel"));
+    EXPECT_EQ(p->positional, std::vector<std::string>{"false"});
+}
+
+TEST(ParseInt, TakesTheUsualBasePrefixes) {
+    const struct {
+        std::string in;
+        int64_t want;
+    } good[] = {{"0", 0}, {"42", 42}, {"-7", -7}, {"+7", 7}, {"0x1f", 31}, {"0X1F", 31},
+                {"0o17", 15}, {"017", 15}, {"0b101", 5}, {"1_000", 1000}, {"0x_ff", 255},
+                {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN}};
+    for (const auto& c : good) {
+        auto r = parseInt(c.in);
+        ASSERT_TRUE(r.has_value()) << c.in;
+        EXPECT_EQ(*r, c.want) << c.in;
+    }
+    for (const std::string bad : {"", "-", "abc", "1.5", "0x", "08", "1__0", "_1", "1_", " 1"}) {
+        EXPECT_FALSE(parseInt(bad).has_value()) << bad;
+    }
+    EXPECT_EQ(parseInt("9223372036854775808").error().message(),
+              R"(parsing "9223372036854775808": value out of range)");
+}
+
+TEST(FindCommand, FollowsNamesAndAliasesAcrossOptions) {
+    Command root = testTree();
+    link(root);
+    auto f = findCommand(root, {"--server", "grp", "group", "leaf", "x"});
+    EXPECT_EQ(f.command, &root.children[0]);
+    EXPECT_EQ(f.rest, (std::vector<std::string>{"--server", "grp", "leaf", "x"}));
+
+    // An option the command found so far does not know is taken to carry a value,
+    // so that a subcommand's own options may come before its name.
+    f = findCommand(root, {"--name", "v", "group", "leaf", "-a", "x"});
+    EXPECT_EQ(f.command->name(), "leaf");
+    EXPECT_EQ(f.calledAs, "leaf");
+    EXPECT_EQ(f.rest, (std::vector<std::string>{"--name", "v", "-a", "x"}));
+    f = findCommand(root, {"group", "-a", "leaf"});
+    EXPECT_EQ(f.command->name(), "grp");
+
+    f = findCommand(root, {"--", "grp"});
+    EXPECT_EQ(f.command, &root);
+}
+
+TEST(Usage, AlignsFlagHelpThreeSpacesAfterTheLongestEntry) {
+    Command root = testTree();
+    link(root);
+    const Command& leaf = root.children[0].children[0];
+    EXPECT_EQ(usageText(leaf),
+              "Usage:\n"
+              "  app grp leaf <id> [flags]\n"
+              "\n"
+              "Flags:\n"
+              "  -a, --all                 all of them\n"
+              "  -c, --count int           how many (default 3)\n"
+              "  -h, --help                help for leaf\n"
+              "  -i, --input stringArray   inputs\n"
+              "  -n, --name string         a name\n"
+              "      --parallel            in parallel (default true)\n"
+              "  -v, --verbose             talk\n"
+              "\n"
+              "Global Flags:\n"
+              "      --config string   config file\n"
+              "      --server string   server URL\n");
+}
+
+TEST(Suggestions, ByEditDistanceOrPrefixIgnoringCase) {
+    Command root = testTree();
+    root.children.push_back(Command{.use = "groups", .run = [](Context&) -> Result<> { return {}; }});
+    link(root);
+    EXPECT_EQ(suggestionBlock(root, "GRP"), "\n\nDid you mean this?\n\tgrp\n");
+    EXPECT_EQ(suggestionBlock(root, "gr"), "\n\nDid you mean this?\n\tgroups\n\tgrp\n");
+    EXPECT_EQ(suggestionBlock(root, "zzzzzz"), "");
+}
+
+}  // namespace
+}  // namespace orvex::cli
