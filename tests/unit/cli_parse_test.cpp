@@ -131,8 +131,8 @@ TEST(FindCommand, FollowsNamesAndAliasesAcrossOptions) {
     Command root = testTree();
     link(root);
     auto f = findCommand(root, {"--server", "grp", "group", "leaf", "x"});
-    EXPECT_EQ(f.command, &root.children[0]);
-    EXPECT_EQ(f.rest, (std::vector<std::string>{"--server", "grp", "leaf", "x"}));
+    EXPECT_EQ(f.command, &root.children[0].children[0]);
+    EXPECT_EQ(f.rest, (std::vector<std::string>{"--server", "grp", "x"}));
 
     // An option the command found so far does not know is taken to carry a value,
     // so that a subcommand's own options may come before its name.
