@@ -2,8 +2,198 @@
 
 namespace orvex::commands {
 
+namespace {
+
+const char* const kSwarmLong =
+    "Create and manage swarms of VMs for parallel workloads.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm spawn --project prod --count 5 --name test-swarm\n"
+    "  orvex swarm run <swarm-id> --command \"npm test\"\n"
+    "  orvex swarm scatter <swarm-id> --command \"process.py $INPUT\" --input file1.json --input file2.json\n"
+    "  orvex swarm destroy <swarm-id> --destroy-vms\n"
+    "  orvex swarm list --status active\n"
+    "  orvex swarm show <swarm-id>";
+
+const char* const kSpawnLong =
+    "Create a swarm of VMs in a project.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm spawn --project prod --count 5 --name test-swarm\n"
+    "  orvex swarm spawn --count 10 --blueprint ubuntu-dev --name my-swarm";
+
+const char* const kRunLong =
+    "Execute the same command on all VMs in a swarm simultaneously.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm run swarm-123 --command \"npm test\"\n"
+    "  orvex swarm run swarm-123 --command \"go build ./...\" --timeout 600";
+
+const char* const kScatterLong =
+    "Distribute different inputs to each VM in a swarm (map operation).\n"
+    "\n"
+    "The command template can use $INPUT as a placeholder for the input value.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm scatter swarm-123 --command \"process.py $INPUT\" --input file1.json --input file2.json\n"
+    "  orvex swarm scatter swarm-123 --command \"analyze.sh $INPUT\" --input data1 --input data2 --input data3";
+
+const char* const kDestroyLong =
+    "Delete a swarm and optionally destroy all its VMs.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm destroy swarm-123                    # Delete swarm record only\n"
+    "  orvex swarm destroy swarm-123 --destroy-vms     # Delete swarm and all VMs";
+
+const char* const kListLong =
+    "List all your swarms with optional status filter.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm list\n"
+    "  orvex swarm list --status active\n"
+    "  orvex swarm list --json";
+
+const char* const kShowLong =
+    "Show detailed information for a specific swarm.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm show swarm-123\n"
+    "  orvex swarm show swarm-123 --json";
+
+const char* const kJobLong =
+    "Show the status or full results of a swarm job.\n"
+    "\n"
+    "Examples:\n"
+    "  orvex swarm job job-abc123              # Show job status\n"
+    "  orvex swarm job job-abc123 --results    # Show full results with output\n"
+    "  orvex swarm job job-abc123 --json       # Output as JSON";
+
+cli::Flag jsonFlag() { return cli::Flag::boolean("json", "Output as JSON"); }
+
+// Not marked required: the handlers check it themselves, after the login check.
+cli::Flag sshKeyFlag() {
+    return cli::Flag::string("ssh-key", "Path to SSH private key file (required)");
+}
+
+cli::Command swarmSpawnCommand() {
+    using cli::Flag;
+    return cli::Command{
+        .use = "spawn",
+        .shortHelp = "Create a swarm of VMs",
+        .longHelp = kSpawnLong,
+        .flags =
+            {
+                Flag::string("project", "Project ID (uses default if not specified)"),
+                Flag::integer("count", "Number of VMs to spawn", 1),
+                Flag::string("blueprint", "Blueprint ID (e.g., ubuntu-dev)"),
+                Flag::string("name", "Swarm name (required)").required(),
+                Flag::string("flavor", "Flavor ID for VM sizing", "standard"),
+            },
+        .run = notBuiltYet,
+    };
+}
+
+cli::Command swarmRunCommand() {
+    using cli::Flag;
+    return cli::Command{
+        .use = "run <swarm-id>",
+        .shortHelp = "Execute command on all VMs in a swarm",
+        .longHelp = kRunLong,
+        .args = cli::ArgRule::exactly(1),
+        .flags =
+            {
+                Flag::string("command", "Command to execute on all VMs").required(),
+                Flag::integer("timeout", "Timeout in seconds (default: 300)", 300),
+                Flag::boolean("parallel", "Run on all VMs in parallel", true),
+                sshKeyFlag(),
+            },
+        .run = notBuiltYet,
+    };
+}
+
+cli::Command swarmScatterCommand() {
+    using cli::Flag;
+    return cli::Command{
+        .use = "scatter <swarm-id>",
+        .shortHelp = "Distribute inputs across VMs in a swarm",
+        .longHelp = kScatterLong,
+        .args = cli::ArgRule::exactly(1),
+        .flags =
+            {
+                Flag::string("command", "Command template with $INPUT placeholder").required(),
+                Flag::stringArray("input", "Input to assign to a VM (can be repeated)").required(),
+                Flag::integer("timeout", "Timeout per VM in seconds", 600),
+                sshKeyFlag(),
+            },
+        .run = notBuiltYet,
+    };
+}
+
+cli::Command swarmDestroyCommand() {
+    return cli::Command{
+        .use = "destroy <swarm-id>",
+        .shortHelp = "Delete a swarm",
+        .longHelp = kDestroyLong,
+        .args = cli::ArgRule::exactly(1),
+        .flags = {cli::Flag::boolean("destroy-vms", "Also destroy all VMs in the swarm")},
+        .run = notBuiltYet,
+    };
+}
+
+cli::Command swarmListCommand() {
+    return cli::Command{
+        .use = "list",
+        .shortHelp = "List your swarms",
+        .longHelp = kListLong,
+        .flags =
+            {
+                cli::Flag::string("status", "Filter by status (pending|active|draining|terminated)"),
+                jsonFlag(),
+            },
+        .run = notBuiltYet,
+    };
+}
+
+cli::Command swarmShowCommand() {
+    return cli::Command{
+        .use = "show <swarm-id>",
+        .shortHelp = "Show swarm details",
+        .longHelp = kShowLong,
+        .args = cli::ArgRule::exactly(1),
+        .flags = {jsonFlag()},
+        .run = notBuiltYet,
+    };
+}
+
+cli::Command swarmJobCommand() {
+    return cli::Command{
+        .use = "job <job-id>",
+        .shortHelp = "Show job status or results",
+        .longHelp = kJobLong,
+        .args = cli::ArgRule::exactly(1),
+        .flags = {cli::Flag::boolean("results", "Show full results with output"), jsonFlag()},
+        .run = notBuiltYet,
+    };
+}
+
+}  // namespace
+
 cli::Command swarmCommand() {
-    return cli::Command{.use = "swarm", .shortHelp = "TODO", .run = notBuiltYet};
+    return cli::Command{
+        .use = "swarm",
+        .shortHelp = "Manage VM swarms",
+        .longHelp = kSwarmLong,
+        .children =
+            {
+                swarmSpawnCommand(),
+                swarmRunCommand(),
+                swarmScatterCommand(),
+                swarmDestroyCommand(),
+                swarmListCommand(),
+                swarmShowCommand(),
+                swarmJobCommand(),
+            },
+    };
 }
 
 }  // namespace orvex::commands
