@@ -1,0 +1,228 @@
+#include "text/json_writer.hpp"
+
+#include <cassert>
+#include <charconv>
+#include <cmath>
+
+#include "text/quote.hpp"
+
+namespace orvex::text {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, char32_t cp) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kHex[(cp >> shift) & 0xF];
+    }
+}
+
+bool needsEscape(char32_t cp) {
+    return cp < 0x20 || cp == '"' || cp == '\\' || cp == '<' || cp == '>' || cp == '&' ||
+           cp == 0x2028 || cp == 0x2029;
+}
+
+void appendEscape(std::string& out, char32_t cp) {
+    switch (cp) {
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: appendUnicodeEscape(out, cp); return;
+    }
+}
+
+template <class T>
+std::string integerText(T n) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, res.ptr);
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view s) {
+    out += '"';
+    size_t plain = 0;  // start of the run of bytes copied as they are
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp;
+        const size_t n = decodeUTF8(s, i, cp);
+        if (n != 0 && !needsEscape(cp)) {
+            i += n;
+            continue;
+        }
+        out.append(s, plain, i - plain);
+        if (n == 0) {
+            appendUnicodeEscape(out, 0xFFFD);
+            i += 1;
+        } else {
+            appendEscape(out, cp);
+            i += n;
+        }
+        plain = i;
+    }
+    out.append(s, plain);
+    out += '"';
+}
+
+std::string jsonNumber(double d) {
+    const double magnitude = std::fabs(d);
+    const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d,
+                                   exponent ? std::chars_format::scientific
+                                            : std::chars_format::fixed);
+    std::string text(buf, res.ptr);
+    // A one-digit exponent is written without its leading zero: 1e-7, not 1e-07.
+    const size_t n = text.size();
+    if (exponent && n >= 4 && text[n - 4] == 'e' && text[n - 2] == '0') {
+        text.erase(n - 2, 1);
+    }
+    return text;
+}
+
+JsonWriter& JsonWriter::beginObject() {
+    beforeValue();
+    out_ += '{';
+    levels_.push_back({.isObject = true});
+    return *this;
+}
+
+JsonWriter& JsonWriter::endObject() {
+    endContainer(true, '}');
+    return *this;
+}
+
+JsonWriter& JsonWriter::beginArray() {
+    beforeValue();
+    out_ += '[';
+    levels_.push_back({.isObject = false});
+    return *this;
+}
+
+JsonWriter& JsonWriter::endArray() {
+    endContainer(false, ']');
+    return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view name) {
+    assert(!levels_.empty() && levels_.back().isObject && !keyPending_);
+    Level& level = levels_.back();
+    if (!level.empty) {
+        out_ += ',';
+    }
+    level.empty = false;
+    newlineAndIndent(levels_.size());
+    appendJsonString(out_, name);
+    out_ += ": ";
+    keyPending_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(std::string_view s) {
+    beforeValue();
+    appendJsonString(out_, s);
+    afterValue();
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(bool b) {
+    beforeValue();
+    out_ += b ? "true" : "false";
+    afterValue();
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(double d) {
+    if (!std::isfinite(d)) {
+        if (error_.empty()) {
+            error_ = std::string("json: unsupported value: ") +
+                     (std::isnan(d) ? "NaN" : d > 0 ? "+Inf" : "-Inf");
+        }
+        return null();
+    }
+    beforeValue();
+    out_ += jsonNumber(d);
+    afterValue();
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(std::int64_t n) {
+    beforeValue();
+    out_ += integerText(n);
+    afterValue();
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(std::uint64_t n) {
+    beforeValue();
+    out_ += integerText(n);
+    afterValue();
+    return *this;
+}
+
+JsonWriter& JsonWriter::null() {
+    beforeValue();
+    out_ += "null";
+    afterValue();
+    return *this;
+}
+
+Result<std::string> JsonWriter::document() const {
+    if (!error_.empty()) {
+        return fail(error_);
+    }
+    assert(done_);
+    if (!done_) {
+        return fail("json: incomplete document");
+    }
+    return out_;
+}
+
+// A value inside an object follows its key; inside an array it starts a new line; at
+// the top it is the whole document.
+void JsonWriter::beforeValue() {
+    assert(!done_);
+    if (levels_.empty()) {
+        return;
+    }
+    Level& level = levels_.back();
+    if (level.isObject) {
+        assert(keyPending_);
+        keyPending_ = false;
+        return;
+    }
+    if (!level.empty) {
+        out_ += ',';
+    }
+    level.empty = false;
+    newlineAndIndent(levels_.size());
+}
+
+void JsonWriter::newlineAndIndent(size_t depth) {
+    out_ += '\n';
+    out_.append(2 * depth, ' ');
+}
+
+void JsonWriter::endContainer(bool isObject, char close) {
+    assert(!levels_.empty() && levels_.back().isObject == isObject && !keyPending_);
+    if (!levels_.back().empty) {
+        newlineAndIndent(levels_.size() - 1);
+    }
+    levels_.pop_back();
+    out_ += close;
+    afterValue();
+}
+
+// The document ends with its top-level value.
+void JsonWriter::afterValue() {
+    if (levels_.empty()) {
+        out_ += '\n';
+        done_ = true;
+    }
+}
+
+}  // namespace orvex::text

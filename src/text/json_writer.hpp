@@ -1,0 +1,80 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace orvex::text {
+
+// Builds the one JSON document that a --json option prints: two spaces of indentation
+// per level, members in the order they are written, {} and [] for empty containers,
+// and a newline after the document.
+//
+//   JsonWriter w;
+//   w.beginObject().key("id").value("vm-1").key("tags").beginArray().endArray().endObject();
+//   std::string doc = w.document().value();
+//
+// Strings are escaped so the document is safe to embed in HTML as well (<, > and & as
+// \u003c, \u003e, \u0026; U+2028 and U+2029 escaped); bytes that are not UTF-8 become
+// \ufffd. Calls out of order (a value where a key is due, an unbalanced end) are
+// programming errors and stop the program in debug builds.
+class JsonWriter {
+public:
+    JsonWriter& beginObject();
+    JsonWriter& endObject();
+    JsonWriter& beginArray();
+    JsonWriter& endArray();
+    JsonWriter& key(std::string_view name);
+
+    JsonWriter& value(std::string_view s);
+    JsonWriter& value(const char* s) { return value(std::string_view(s)); }
+    JsonWriter& value(bool b);
+    JsonWriter& value(double d);
+    JsonWriter& value(std::int64_t n);
+    JsonWriter& value(std::uint64_t n);
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+    JsonWriter& value(T n) {
+        if constexpr (std::signed_integral<T>) {
+            return value(static_cast<std::int64_t>(n));
+        } else {
+            return value(static_cast<std::uint64_t>(n));
+        }
+    }
+    JsonWriter& null();
+
+    // The finished document with its newline, or the error of a number that JSON
+    // cannot hold (NaN, infinities).
+    Result<std::string> document() const;
+
+private:
+    struct Level {
+        bool isObject;
+        bool empty = true;
+    };
+
+    void beforeValue();
+    void afterValue();
+    void newlineAndIndent(size_t depth);
+    void endContainer(bool isObject, char close);
+
+    std::string out_;
+    std::vector<Level> levels_;
+    bool keyPending_ = false;
+    bool done_ = false;
+    std::string error_;
+};
+
+// A string as a JSON string literal, quotes included, escaped as by JsonWriter.
+void appendJsonString(std::string& out, std::string_view s);
+
+// The shortest text that reads back as the same double: plain decimals from 1e-6 up to
+// below 1e21 in absolute value (100, 12.5, 0.000001), exponent form outside (1e-7, 1e+21).
+// The value must be finite.
+std::string jsonNumber(double d);
+
+}  // namespace orvex::text
