@@ -1,18 +1,102 @@
 #include "config/config.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "config/atomic_file.hpp"
+#include "config/paths.hpp"
+#include "config/read_file.hpp"
+#include "config/yaml.hpp"
+#include "text/quote.hpp"
+
 namespace orvex::config {
 
-bool Config::HasAPIKey() const { return false; }
-Result<> Config::SaveTo(const std::string&) const { return fail("not yet"); }
+namespace {
+
+// White space as Unicode defines it, so a key of only no-break spaces is no key.
+bool isSpace(char32_t cp) {
+    switch (cp) {
+        case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+        case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+// Whether s holds anything but white space.
+bool hasNonSpace(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const size_t len = text::decodeUTF8(s, i, cp);
+        if (len == 0 || !isSpace(cp)) {
+            return true;
+        }
+        i += len;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Config::HasAPIKey() const { return hasNonSpace(APIKey); }
+
+Result<> Config::SaveTo(const std::string& path) const {
+    if (auto dir = makeDirs(dirOf(path), 0700); !dir) {
+        return fail(dir.error().wrap("create config dir"));
+    }
+    auto text = encode(*this);
+    if (!text) {
+        return fail(text.error().wrap("marshal config"));
+    }
+    if (auto written = replaceFile(path, *text); !written) {
+        return fail(written.error().wrap("write config"));
+    }
+    return {};
+}
+
 const std::string& defaultServerURL() {
     static const std::string url = ORVEX_DEFAULT_SERVER_URL;
     return url;
 }
+
 Config defaultConfig() { return Config{.ServerURL = defaultServerURL()}; }
-std::string DefaultPath() { return ""; }
-std::string homeDir() { return ""; }
-Result<Config> Load() { return defaultConfig(); }
-Result<Config> LoadFrom(const std::string&) { return defaultConfig(); }
-std::string encode(const Config&) { return ""; }
+
+std::string homeDir() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr ? home : "";
+}
+
+std::string DefaultPath() {
+    const std::string home = homeDir();
+    if (home.empty()) {
+        return "";
+    }
+    return (std::filesystem::path(home) / ".orvex" / "config.yaml").lexically_normal().string();
+}
+
+Result<Config> Load() {
+    const std::string path = DefaultPath();
+    if (path.empty()) {
+        return defaultConfig();
+    }
+    return LoadFrom(path);
+}
+
+Result<Config> LoadFrom(const std::string& path) {
+    Config cfg = defaultConfig();
+    auto content = readWholeFile(path);
+    if (!content) {
+        return fail(content.error().wrap("read config"));
+    }
+    if (!*content) {
+        return cfg;
+    }
+    if (auto parsed = decodeYAML(**content, cfg); !parsed) {
+        return fail(parsed.error().wrap("parse config"));
+    }
+    return cfg;
+}
 
 }  // namespace orvex::config

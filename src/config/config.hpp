@@ -20,8 +20,12 @@ struct Config {
     // The login check: the key with surrounding white space removed is non-empty.
     bool HasAPIKey() const;
 
-    // Writes the record to path, replacing the file atomically.
+    // Writes the record to path, replacing the file atomically: a failed save leaves
+    // the old file as it was. A symlinked file stays a symlink; its final target is
+    // replaced. Errors: "create config dir: ...", "marshal config: ...", "write config: ...".
     Result<> SaveTo(const std::string& path) const;
+
+    bool operator==(const Config&) const = default;
 };
 
 // The service URL compiled in, and the record a missing file yields.
@@ -34,10 +38,14 @@ std::string DefaultPath();
 // The home directory ("" when unknown).
 std::string homeDir();
 
+// Load reads DefaultPath(), or returns the defaults without touching the disk when
+// there is none. LoadFrom returns the defaults for a missing file, otherwise the file's
+// keys over the defaults; errors: "read config: ...", "parse config: ...".
 Result<Config> Load();
 Result<Config> LoadFrom(const std::string& path);
 
-// The YAML text SaveTo writes.
-std::string encode(const Config& c);
+// The YAML text SaveTo writes. Fails only for a record that would not read back as
+// written (a fingerprint too long to be a YAML key).
+Result<std::string> encode(const Config& c);
 
 }  // namespace orvex::config

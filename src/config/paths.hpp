@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+#include "base/error.hpp"
+
+namespace orvex::config {
+
+// The directory part of a path: "a/b" -> "a", "/a" -> "/", "a" -> ".".
+std::string dirOf(const std::string& path);
+
+// The last element of a path: "/a/b" -> "b".
+std::string baseOf(const std::string& path);
+
+// Creates dir and every missing parent with mode (the umask applies on top);
+// directories that exist are left as they are. Error: "mkdir <dir>: ...".
+Result<> makeDirs(const std::string& dir, mode_t mode);
+
+// Follows a chain of symlinks from path to the entry they finally name (which need
+// not exist). A path that is not a symlink is returned as it is.
+Result<std::string> finalTarget(const std::string& path);
+
+}  // namespace orvex::config
