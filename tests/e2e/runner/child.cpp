@@ -1,0 +1,342 @@
+#include "child.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <fstream>
+
+namespace orvex::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~UniqueFd() { reset(); }
+    int get() const { return fd_; }
+    bool open() const { return fd_ >= 0; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct Pipe {
+    UniqueFd read;
+    UniqueFd write;
+};
+
+Outcome<Pipe> makePipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return failure(std::string("pipe: ") + std::strerror(errno));
+    }
+    return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+}
+
+void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Everything the child needs, prepared before fork: after it only system calls run.
+struct Launch {
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    int in = -1;
+    int out = -1;
+    int err = -1;
+    int tty = -1;
+    int report = -1;  // receives errno when exec fails
+};
+
+[[noreturn]] void becomeChild(const Launch& l, const ChildPlan& plan) {
+    setsid();
+    if (l.tty >= 0) {
+        ioctl(l.tty, TIOCSCTTY, 0);
+    }
+    dup2(l.in, 0);
+    dup2(l.out, 1);
+    dup2(l.err, 2);
+    // Nothing of the runner (the service's sockets above all) may leak into the program.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    bool ok = chdir(plan.cwd.c_str()) == 0;
+    umask(plan.umask);
+    bool fsizeLimited = false;
+    for (const auto& [resource, value] : plan.limits) {
+        rlimit limit{value, value};
+        ok = ok && setrlimit(resource, &limit) == 0;
+        fsizeLimited = fsizeLimited || resource == RLIMIT_FSIZE;
+    }
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &dfl, nullptr);
+    // Past the size limit a write should fail with EFBIG rather than kill the program.
+    struct sigaction ign {};
+    ign.sa_handler = fsizeLimited ? SIG_IGN : SIG_DFL;
+    sigaction(SIGXFSZ, &ign, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (ok) {
+        execve(l.argv[0], l.argv.data(), l.envp.data());
+    }
+    int e = errno;
+    ssize_t unused = write(l.report, &e, sizeof e);
+    (void)unused;
+    _exit(127);
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (const std::string& s : strings) {
+        out.push_back(const_cast<char*>(s.c_str()));
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// Typed text goes in one line at a time, each only once the program waits for input
+// on the terminal with nothing left unread, so that a prompt that flushes or changes
+// the terminal settings cannot swallow the next answer.
+bool waitsForInput(pid_t pid, int slave) {
+    int queued = 0;
+    if (ioctl(slave, TIOCINQ, &queued) == 0 && queued > 0) {
+        return false;
+    }
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    std::string number;
+    std::string fd;
+    if (!(in >> number)) {
+        return true;  // no way to tell: type at once
+    }
+    in >> fd;
+    return number == "0" && fd == "0x0";  // read(0, ...)
+}
+
+std::deque<std::string> typedChunks(const std::string& text) {
+    std::deque<std::string> chunks;
+    std::string chunk;
+    for (char c : text) {
+        chunk += c;
+        if (c == '\n' || c == '\x04') {
+            chunks.push_back(std::move(chunk));
+            chunk.clear();
+        }
+    }
+    if (!chunk.empty()) {
+        chunks.push_back(std::move(chunk));
+    }
+    return chunks;
+}
+
+// Reads what is there; closes the descriptor at end of file.
+void drain(UniqueFd& fd, std::string& into) {
+    char buf[65536];
+    while (fd.open()) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            fd.reset();
+        } else {
+            return;
+        }
+    }
+}
+
+struct Streams {
+    UniqueFd out;
+    UniqueFd err;
+    UniqueFd in;  // write end of the stdin pipe while text is left
+    UniqueFd master;
+    UniqueFd slave;
+    std::string pendingIn;
+    std::deque<std::string> typing;
+};
+
+void feedStdin(Streams& s) {
+    while (s.in.open() && !s.pendingIn.empty()) {
+        ssize_t n = ::write(s.in.get(), s.pendingIn.data(), s.pendingIn.size());
+        if (n > 0) {
+            s.pendingIn.erase(0, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            return;
+        } else if (n < 0 && errno != EINTR) {
+            break;
+        }
+    }
+    s.in.reset();
+}
+
+void pollOnce(Streams& s, ChildResult& r, int timeoutMs) {
+    pollfd fds[4];
+    nfds_t n = 0;
+    for (UniqueFd* fd : {&s.out, &s.err, &s.master}) {
+        if (fd->open()) {
+            fds[n++] = pollfd{fd->get(), POLLIN, 0};
+        }
+    }
+    if (s.in.open()) {
+        fds[n++] = pollfd{s.in.get(), POLLOUT, 0};
+    }
+    poll(fds, n, timeoutMs);
+    drain(s.out, r.out);
+    drain(s.err, r.err);
+    if (s.master.open()) {
+        std::string echo;
+        drain(s.master, echo);
+        r.ttyEcho += echo;
+    }
+    feedStdin(s);
+}
+
+bool exited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
+void reap(pid_t pid, ChildResult& r) {
+    kill(-pid, SIGKILL);  // whatever the program left running in its group
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) {
+        r.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        r.signal = WTERMSIG(status);
+    }
+}
+
+void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline) {
+    bool running = true;
+    while (running || s.out.open() || s.err.open()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            r.timedOut = true;
+            break;
+        }
+        if (running && exited(pid)) {
+            reap(pid, r);
+            running = false;
+        }
+        if (running && !s.typing.empty() && waitsForInput(pid, s.slave.get())) {
+            std::string& chunk = s.typing.front();
+            ssize_t n = ::write(s.master.get(), chunk.data(), chunk.size());
+            if (n > 0) {
+                chunk.erase(0, static_cast<size_t>(n));
+            }
+            if (chunk.empty()) {
+                s.typing.pop_front();
+            }
+        }
+        pollOnce(s, r, static_cast<int>(std::min<long>(left.count(), 10)));
+    }
+    if (running) {
+        reap(pid, r);
+    }
+}
+
+Outcome<Streams> openStreams(const ChildPlan& plan, Launch& l, std::vector<UniqueFd>& childEnds) {
+    Streams s;
+    auto out = makePipe();
+    auto err = makePipe();
+    if (!out || !err) {
+        return failure(out ? err.error() : out.error());
+    }
+    s.out = std::move(out->read);
+    s.err = std::move(err->read);
+    l.out = out->write.get();
+    l.err = err->write.get();
+    childEnds.push_back(std::move(out->write));
+    childEnds.push_back(std::move(err->write));
+    if (plan.ttyText) {
+        int master = -1;
+        int slave = -1;
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            return failure(std::string("openpty: ") + std::strerror(errno));
+        }
+        s.master.reset(master);
+        s.slave.reset(slave);
+        fcntl(master, F_SETFD, FD_CLOEXEC);
+        fcntl(slave, F_SETFD, FD_CLOEXEC);
+        l.in = l.tty = slave;
+        s.typing = typedChunks(*plan.ttyText);
+    } else if (plan.stdinText) {
+        auto in = makePipe();
+        if (!in) {
+            return failure(in.error());
+        }
+        s.in = std::move(in->write);
+        l.in = in->read.get();
+        childEnds.push_back(std::move(in->read));
+        s.pendingIn = *plan.stdinText;
+    } else {
+        UniqueFd null(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        l.in = null.get();
+        childEnds.push_back(std::move(null));
+    }
+    for (UniqueFd* fd : {&s.out, &s.err, &s.in, &s.master}) {
+        if (fd->open()) {
+            setNonBlocking(fd->get());
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+Outcome<ChildResult> runChild(const ChildPlan& plan) {
+    std::vector<std::string> argvStrings{plan.program};
+    argvStrings.insert(argvStrings.end(), plan.args.begin(), plan.args.end());
+    Launch l{.argv = pointers(argvStrings), .envp = pointers(plan.env)};
+    std::vector<UniqueFd> childEnds;
+    auto streams = openStreams(plan, l, childEnds);
+    auto report = makePipe();
+    if (!streams || !report) {
+        return failure(streams ? report.error() : streams.error());
+    }
+    l.report = report->write.get();
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(plan.timeoutSeconds));
+    pid_t pid = fork();
+    if (pid < 0) {
+        return failure(std::string("fork: ") + std::strerror(errno));
+    }
+    if (pid == 0) {
+        becomeChild(l, plan);
+    }
+    childEnds.clear();
+    report->write.reset();
+    ChildResult r;
+    supervise(pid, *streams, r, deadline);
+    int execErrno = 0;
+    if (::read(report->read.get(), &execErrno, sizeof execErrno) == sizeof execErrno) {
+        return failure("cannot run " + plan.program + ": " + std::strerror(execErrno));
+    }
+    return r;
+}
+
+}  // namespace orvex::e2e

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text.hpp"
+
+namespace orvex::e2e {
+
+// How to run the program under test. No shell is involved anywhere.
+struct ChildPlan {
+    std::string program;
+    std::vector<std::string> args;  // without the program name
+    std::vector<std::string> env;   // NAME=VALUE, the whole environment
+    std::string cwd;
+    std::optional<std::string> stdinText;  // a pipe holding this text, else /dev/null
+    std::optional<std::string> ttyText;    // standard input is a terminal; typed line by line
+    mode_t umask = 022;
+    std::vector<std::pair<int, rlim_t>> limits;
+    double timeoutSeconds = 10;
+};
+
+struct ChildResult {
+    std::string out;
+    std::string err;
+    std::string ttyEcho;  // what the terminal showed of the typed text
+    int exitStatus = -1;  // -1 when killed by a signal
+    int signal = 0;
+    bool timedOut = false;
+};
+
+Outcome<ChildResult> runChild(const ChildPlan& plan);
+
+}  // namespace orvex::e2e
