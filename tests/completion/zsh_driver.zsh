@@ -1,0 +1,86 @@
+# Types command lines into a real interactive zsh, through the zsh/zpty module, with
+# a completion script loaded by compinit's own machinery, presses TAB after each
+# line and reports what zsh did.
+#
+# Usage: zsh -f zsh_driver.zsh source <script file> <line>...
+#        zsh -f zsh_driver.zsh fpath <directory holding _orvex> <line>...
+#
+# For each line it prints "=== <line>", one "list <text>" per line of the listing
+# that zsh printed below the prompt (none when it printed none), and
+# "buffer <command line after the TAB>".
+
+setopt extended_glob no_unset
+zmodload zsh/zpty zsh/zselect || exit 1
+
+mode=$1 file=$2
+shift 2
+
+# The interactive shell's set-up goes into its own .zshrc, so that nothing is typed
+# before its line editor runs.
+rcdir=$(mktemp -d) || exit 1
+trap 'zpty -d shell 2>/dev/null; rm -rf $rcdir' EXIT
+{
+    print -r -- 'PS1="%% " PS2= RPS1= LISTMAX=100000'
+    print -r -- 'unsetopt prompt_sp zle_bracketed_paste beep'
+    print -r -- 'stty rows 200 columns 120 2>/dev/null; LINES=200 COLUMNS=120'
+    if [[ $mode == fpath ]]; then
+        print -r -- "fpath=(${(q)file} \$fpath)"
+        print -r -- 'autoload -U compinit; compinit -u -D'
+    else
+        print -r -- 'autoload -U compinit; compinit -u -D'
+        print -r -- "source ${(q)file}"
+    fi
+    # Ctrl-X Ctrl-D prints the command line, clears it and prints a marker.
+    print -r -- '__dump() { zle -I; print -r -- "@@BUFFER<$BUFFER>@@"; BUFFER=; print -r -- "@@END@@" }'
+    print -r -- 'zle -N __dump; bindkey "^X^D" __dump'
+    print -r -- 'print -r -- "@@READY@@"'
+} >$rcdir/.zshrc
+
+# Output read but not yet consumed by read_until.
+pending=
+
+# Reads the shell's output until it holds the marker; gives up after 30 seconds.
+wait_for() {
+    local marker=$1 chunk deadline=$((SECONDS + 30))
+    while [[ $pending != *$marker* ]]; do
+        if zpty -r -t shell chunk; then
+            pending+=$chunk
+        elif ((SECONDS > deadline)); then
+            print -r -- "timed out waiting for $marker; the shell wrote: ${(q+)pending}" >&2
+            exit 1
+        else
+            zselect -t 5
+        fi
+    done
+}
+
+# Reads the shell's output up to the marker into REPLY.
+read_until() {
+    wait_for $1
+    REPLY=${pending%%$1*}$1
+    pending=${pending#*$1}
+}
+
+# -d: no global start-up files, only the .zshrc above.
+zpty shell "ZDOTDIR=${(q)rcdir} zsh -d -i" || exit 1
+# Typing starts at a prompt: the line editor is running.
+read_until '@@READY@@'
+wait_for '% '
+
+for line in "$@"; do
+    zpty -w -n shell "$line"$'\t\C-x\C-d'
+    read_until '@@END@@'
+    print -r -- "=== $line"
+    out=${REPLY//$'\r'/}
+    out=${out//$'\a'/}
+    out=${out//$'\e'\[[0-9;?]#[A-Za-z]/}
+    for text in "${(@f)out}"; do
+        text=${text%%[[:space:]]#}
+        case $text in
+            ('' | '% '* | '@@END@@') ;;
+            ('@@BUFFER<'*'>@@') text=${text#@@BUFFER<}; print -r -- "buffer ${text%>@@}" ;;
+            (*) print -r -- "list $text" ;;
+        esac
+    done
+    wait_for '% '
+done
