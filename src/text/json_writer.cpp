@@ -207,7 +207,7 @@ void JsonWriter::newlineAndIndent(size_t depth) {
     out_.append(2 * depth, ' ');
 }
 
-void JsonWriter::endContainer(bool isObject, char close) {
+void JsonWriter::endContainer([[maybe_unused]] bool isObject, char close) {
     assert(!levels_.empty() && levels_.back().isObject == isObject && !keyPending_);
     if (!levels_.back().empty) {
         newlineAndIndent(levels_.size() - 1);
