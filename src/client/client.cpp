@@ -1,0 +1,72 @@
+#include "client/client.hpp"
+
+#include "client/transport.hpp"
+
+namespace orvex::client {
+
+Result<> Client::get(const std::string& path, const BodyDecoder& result) {
+    return doRequest(Request{"GET", path, std::nullopt, true}, result);
+}
+
+Result<> Client::getNoAuth(const std::string& path, const BodyDecoder& result) {
+    return doRequest(Request{"GET", path, std::nullopt, false}, result);
+}
+
+Result<> Client::post(const std::string& path, const std::string& jsonBody, const BodyDecoder& result) {
+    return doRequest(Request{"POST", path, jsonBody, true}, result);
+}
+
+Result<> Client::postNoAuth(const std::string& path, const std::string& jsonBody,
+                            const BodyDecoder& result) {
+    return doRequest(Request{"POST", path, jsonBody, false}, result);
+}
+
+Result<> Client::delete_(const std::string& path) {
+    auto response = doRequestRaw(Request{"DELETE", path, std::nullopt, true});
+    if (!response) {
+        return fail(response.error());
+    }
+    if (response->status >= 400) {
+        return fail(Error(parseError(*response)));
+    }
+    return {};
+}
+
+Result<> Client::doRequest(const Request& request, const BodyDecoder& result) {
+    auto response = doRequestRaw(request);
+    if (!response) {
+        return fail(response.error());
+    }
+    return handleResponse(*response, result);
+}
+
+Result<Response> Client::doRequestRaw(const Request& request) {
+    return send(Transfer{
+        .method = request.method,
+        .url = baseURL_ + request.path,
+        .body = request.body,
+        .apiKey = request.withKey ? apiKey_ : std::string(),
+        .limit = timeout_,
+    });
+}
+
+std::string escapeSegment(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        auto u = static_cast<unsigned char>(c);
+        bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                     c == '-' || c == '_' || c == '.' || c == '~';
+        if (plain) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 0x0f];
+        }
+    }
+    return out;
+}
+
+}  // namespace orvex::client

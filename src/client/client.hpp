@@ -1,0 +1,129 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "client/api_error.hpp"
+#include "client/records/account.hpp"
+#include "client/records/catalogue.hpp"
+#include "client/records/projects.hpp"
+#include "client/records/swarm.hpp"
+
+namespace orvex::client {
+
+// Turns a reply body into a record; returns the decoder's reason on failure (the
+// caller puts "decode response: " in front).
+using BodyDecoder = std::function<Result<>(std::string_view body)>;
+
+// A request as the service sees it: method, target under the base URL, body.
+struct Request {
+    std::string method;                // GET, POST, DELETE
+    std::string path;                  // starts with "/", may carry a query
+    std::optional<std::string> body;   // JSON text, sent with Content-Type: application/json
+    bool withKey = true;               // false for the no-auth helpers
+};
+
+// The raw reply.
+struct Response {
+    int status = 0;
+    std::string body;
+};
+
+// One per command run, built by New; talks to the service at baseURL with apiKey.
+class Client {
+public:
+    Client(std::string baseURL, std::string apiKey) : baseURL_(std::move(baseURL)), apiKey_(std::move(apiKey)) {}
+
+    const std::string& baseURL() const { return baseURL_; }
+
+    // The overall limit of one request, from connecting to the last byte of the body.
+    // Tests shorten it; the program always uses the default.
+    void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
+
+    // The request helpers every operation goes through.
+    Result<> get(const std::string& path, const BodyDecoder& result);
+    Result<> getNoAuth(const std::string& path, const BodyDecoder& result);
+    Result<> post(const std::string& path, const std::string& jsonBody, const BodyDecoder& result);
+    Result<> postNoAuth(const std::string& path, const std::string& jsonBody, const BodyDecoder& result);
+    Result<> delete_(const std::string& path);  // "delete" is a keyword here
+
+    // Account and API keys.
+    Result<MeResponse> GetMe();
+    Result<SignupResponse> Signup(const std::string& email, const std::string& password);
+    Result<VerifyResponse> Verify(const std::string& email, const std::string& code);
+    Result<LoginResponse> Login(const std::string& email, const std::string& password);
+    Result<MessageResponse> PasswordReset(const std::string& email);
+    Result<MessageResponse> PasswordResetConfirm(const std::string& email, const std::string& code,
+                                                 const std::string& newPassword);
+    Result<ListKeysResponse> ListKeys();
+    Result<CreateKeyResponse> CreateKey(const std::string& name);
+    Result<> RevokeKey(const std::string& keyID);
+
+    // Projects, VMs and SSH keys.
+    Result<ListProjectsResponse> ListProjects();
+    Result<ProjectResponse> CreateProject(const std::string& name, int64_t quotaMaxVMs);
+    Result<> DeleteProject(const std::string& projectID);
+    Result<ListVMsResponse> ListVMs();
+    Result<SpawnVMResponse> SpawnVM(const std::string& projectID, const std::string& blueprint,
+                                    const std::string& tier);
+    Result<VMResponse> GetVM(const std::string& vmID);
+    Result<FreezeVMResponse> FreezeVM(const std::string& vmID);
+    Result<ThawVMResponse> ThawVM(const std::string& vmID);
+    Result<> DeleteVM(const std::string& vmID);
+    Result<ListSSHKeysResponse> ListSSHKeys(const std::string& projectID);
+    Result<SSHKeyResponse> RegisterSSHKey(const std::string& projectID, const std::string& name,
+                                          const std::string& publicKey);
+    Result<> RevokeSSHKey(const std::string& projectID, const std::string& keyID);
+
+    // Swarms and jobs.
+    Result<SpawnBatchResponse> SpawnBatch(const std::string& projectID, SpawnBatchOptions opts);
+    Result<SwarmRunResponse> RunSwarm(const std::string& swarmID, SwarmRunOptions opts);
+    Result<ScatterResponse> ScatterSwarm(const std::string& swarmID, ScatterOptions opts);
+    Result<SwarmDeleteResponse> DestroySwarm(const std::string& swarmID, bool destroyVMs);
+    Result<ListSwarmsResponse> ListSwarms(const std::string& status);
+    Result<SwarmResponse> GetSwarm(const std::string& swarmID);
+    Result<JobStatusResponse> GetJobStatus(const std::string& jobID);
+    Result<JobResultsResponse> GetJobResults(const std::string& jobID);
+
+    // Catalogue, balance and usage.
+    Result<ListBlueprintsResponse> ListBlueprints();
+    Result<BlueprintResponse> GetBlueprint(const std::string& id);
+    Result<ListTiersResponse> ListTiers();
+    Result<TierResponse> GetTier(const std::string& id);
+    Result<BalanceResponse> GetBalance();
+    Result<BalanceTransactionsResponse> GetBalanceTransactions(int64_t limit, int64_t offset);
+    Result<ListUsageResponse> ListUsage(const std::string& since, const std::string& until);
+
+    // Adds the key header, sends, and hands the reply to handleResponse.
+    Result<> doRequest(const Request& request, const BodyDecoder& result);
+    // Adds the key header and sends; the reply whatever its status.
+    Result<Response> doRequestRaw(const Request& request);
+
+private:
+    std::string baseURL_;
+    std::string apiKey_;
+    std::chrono::milliseconds timeout_{30000};
+};
+
+inline Client New(std::string baseURL, std::string apiKey) {
+    return Client(std::move(baseURL), std::move(apiKey));
+}
+
+// Status 400 or more: the APIError of parseError. Otherwise decodes the body into the
+// record, or fails with "decode response: <reason>".
+Result<> handleResponse(const Response& response, const BodyDecoder& result);
+
+// The service's error reply as an APIError: its "error" member, else the body text as
+// received, else the status code's reason phrase.
+APIError parseError(const Response& response);
+
+// An ID or value from the user as one path segment or one query value: letters, digits,
+// '-', '_', '.', '~' stay, every other byte is percent-encoded.
+std::string escapeSegment(std::string_view s);
+
+}  // namespace orvex::client

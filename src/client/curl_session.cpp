@@ -1,0 +1,176 @@
+#include "client/curl_session.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "client/curl_library.hpp"
+#include "client/curl_sigpipe.hpp"
+#include "client/curl_trust.hpp"
+#include "client/transport_error.hpp"
+
+namespace orvex::client {
+
+namespace {
+
+// The handle lives until exit; the one thread that talks to the service holds the lock.
+std::mutex handleMutex;
+const CurlLibrary* handleLibrary = nullptr;
+CURL* handle = nullptr;
+
+void cleanupAtExit() {
+    std::lock_guard lock(handleMutex);
+    if (handle != nullptr) {
+        SigpipeBlock quiet;  // closing a TLS connection writes to it
+        handleLibrary->easyCleanup(handle);
+        handle = nullptr;
+        handleLibrary->globalCleanup();
+    }
+}
+
+Result<CURL*> sharedHandle(const CurlLibrary& lib) {
+    if (handle == nullptr) {
+        handle = lib.easyInit();
+        if (handle == nullptr) {
+            return fail("cannot create an HTTP transfer");
+        }
+        handleLibrary = &lib;
+        // Registered after libcurl initialised OpenSSL, so this runs before OpenSSL's
+        // own clean-up and the connections can still be closed properly.
+        std::atexit(cleanupAtExit);
+    }
+    return handle;
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* target) {
+    try {
+        static_cast<std::string*>(target)->append(data, size * count);
+        return size * count;
+    } catch (const std::bad_alloc&) {
+        return 0;  // libcurl ends the transfer with a write error
+    }
+}
+
+// Sets options and remembers the first one libcurl refused.
+class Options {
+public:
+    Options(const CurlLibrary& lib, CURL* h) : lib_(lib), h_(h) {}
+
+    template <class T>
+    void set(CURLoption option, T value) {
+        CURLcode rc = lib_.easySetopt(h_, option, value);
+        if (rc != CURLE_OK && first_ == CURLE_OK) {
+            first_ = rc;
+        }
+    }
+
+    CURLcode first() const { return first_; }
+
+private:
+    const CurlLibrary& lib_;
+    CURL* h_;
+    CURLcode first_ = CURLE_OK;
+};
+
+struct HeaderList {
+    const CurlLibrary& lib;
+    curl_slist* list = nullptr;
+    ~HeaderList() { lib.slistFreeAll(list); }
+};
+
+void setTrust(Options& o) {
+    TrustAnchors anchors = trustAnchorsFromEnvironment();
+    o.set(CURLOPT_SSL_VERIFYPEER, 1L);
+    o.set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // A null CAINFO keeps libcurl from parsing its built-in bundle.
+    o.set(CURLOPT_CAINFO, anchors.caFile ? anchors.caFile->c_str() : nullptr);
+    o.set(CURLOPT_CAPATH, anchors.caDir ? anchors.caDir->c_str() : nullptr);
+}
+
+void setMethod(Options& o, const Exchange& x) {
+    if (x.body) {
+        o.set(CURLOPT_POST, 1L);
+        o.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(x.body->size()));
+        o.set(CURLOPT_POSTFIELDS, x.body->c_str());
+        if (x.method != "POST") {
+            o.set(CURLOPT_CUSTOMREQUEST, x.method.c_str());
+        }
+        return;
+    }
+    o.set(CURLOPT_HTTPGET, 1L);
+    if (x.method != "GET") {
+        o.set(CURLOPT_CUSTOMREQUEST, x.method.c_str());
+    }
+}
+
+void setOptions(Options& o, const Exchange& x, curl_slist* headers, char* errors, std::string* body) {
+    o.set(CURLOPT_URL, x.url.c_str());
+    o.set(CURLOPT_PROTOCOLS_STR, "http,https");
+    o.set(CURLOPT_PATH_AS_IS, 1L);
+    o.set(CURLOPT_NOSIGNAL, 1L);
+    o.set(CURLOPT_FOLLOWLOCATION, 0L);
+    o.set(CURLOPT_TIMEOUT_MS, static_cast<long>(x.timeout.count()));
+    o.set(CURLOPT_ERRORBUFFER, errors);
+    o.set(CURLOPT_WRITEFUNCTION, appendBody);
+    o.set(CURLOPT_WRITEDATA, static_cast<void*>(body));
+    o.set(CURLOPT_HTTPHEADER, headers);
+    setTrust(o);
+    setMethod(o, x);
+}
+
+ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, std::string body) {
+    long status = 0;
+    char* location = nullptr;
+    lib.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    lib.easyGetinfo(h, CURLINFO_REDIRECT_URL, &location);
+    return ExchangeReply{static_cast<int>(status), std::move(body), location != nullptr ? location : ""};
+}
+
+Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x) {
+    HeaderList headers{lib};
+    for (const std::string& line : x.headers) {
+        curl_slist* grown = lib.slistAppend(headers.list, line.c_str());
+        if (grown == nullptr) {
+            return fail("cannot build the request headers");
+        }
+        headers.list = grown;
+    }
+    char errors[CURL_ERROR_SIZE] = {};
+    std::string body;
+    lib.easyReset(h);  // connections and TLS sessions survive a reset
+    Options options(lib, h);
+    setOptions(options, x, headers.list, errors, &body);
+    CURLcode rc = options.first();
+    if (rc == CURLE_OK) {
+        SigpipeBlock quiet;
+        rc = lib.easyPerform(h);
+    }
+    long osErrno = 0;
+    lib.easyGetinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+    Result<ExchangeReply> result = replyOf(lib, h, std::move(body));
+    // Leaves no pointer to this frame's buffers in the handle.
+    lib.easyReset(h);
+    if (rc != CURLE_OK) {
+        CurlFailure failure{rc, errors, osErrno, lib.easyStrerror(rc)};
+        return fail(failureReason(failure, x.limit));
+    }
+    return result;
+}
+
+}  // namespace
+
+Result<ExchangeReply> performExchange(const Exchange& exchange) {
+    auto lib = curlLibrary();
+    if (!lib) {
+        return fail(lib.error());
+    }
+    std::lock_guard lock(handleMutex);
+    auto h = sharedHandle(**lib);
+    if (!h) {
+        return fail(h.error());
+    }
+    return perform(**lib, *h, exchange);
+}
+
+}  // namespace orvex::client

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace orvex::client {
+
+// One request and its reply on the wire; redirects are not followed here.
+struct Exchange {
+    std::string method;                // "GET", "POST", "DELETE"
+    std::string url;
+    std::vector<std::string> headers;  // whole header lines, "Name: value"
+    std::optional<std::string> body;   // sent with Content-Length when present
+    std::chrono::milliseconds timeout{0};  // what is left of the request's limit
+    std::chrono::milliseconds limit{0};    // the whole limit, for the timeout message
+};
+
+struct ExchangeReply {
+    int status = 0;
+    std::string body;
+    std::string redirectURL;  // the Location of a 3xx reply, resolved against the URL
+};
+
+// Sends one exchange on the process-wide libcurl handle, so that successive requests
+// (also of successive Clients) reuse its connections and TLS sessions. Certificate and
+// host-name checks are always on. Fails with the reason alone ("connection refused");
+// the caller adds the method and the URL.
+Result<ExchangeReply> performExchange(const Exchange& exchange);
+
+}  // namespace orvex::client

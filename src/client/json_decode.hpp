@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+#include <utility>
+
+#include "base/error.hpp"
+#include "client/client.hpp"
+
+namespace orvex::client {
+
+// Decodes a reply body into a fresh record R. The body is one JSON value and whatever
+// follows it is ignored; members the record does not have are skipped, missing or null
+// members leave their field empty (null also makes a list or an optional text absent).
+// A member of the wrong type fails with a reason that names it, such as
+//   json: cannot unmarshal string into field "vms[2].memory_mb" of type integer
+// an empty or cut-off body with "unexpected end of JSON input", and invalid JSON with the
+// problem and its byte offset. Defined for every response record.
+template <class R>
+Result<R> decodeJSON(std::string_view body);
+
+// A BodyDecoder for the request helpers that decodes the reply into `out` as decodeJSON
+// does; `out` must outlive the request.
+template <class R>
+BodyDecoder decodeInto(R& out);
+
+// Runs a request helper (given as a callable taking the BodyDecoder) and returns the
+// record it decoded, or its error unchanged.
+template <class R, class Send>
+Result<R> receive(Send&& send) {
+    R out;
+    if (auto sent = std::forward<Send>(send)(decodeInto(out)); !sent) {
+        return std::unexpected(std::move(sent.error()));
+    }
+    return out;
+}
+
+}  // namespace orvex::client

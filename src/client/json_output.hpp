@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "base/error.hpp"
+#include "client/records/catalogue.hpp"
+#include "client/records/swarm.hpp"
+
+namespace orvex::client {
+
+// The --json document of a record: two-space indentation, members in field order with
+// the record's omission rules, absent lists as null and empty ones as [], and a newline
+// at the end. Members the reply had but the record does not know are gone. Fails only on
+// a number JSON cannot hold (NaN, infinities), which a decoded reply never has.
+Result<std::string> toJSON(const ListSwarmsResponse& r);
+Result<std::string> toJSON(const SwarmResponse& r);
+Result<std::string> toJSON(const JobStatusResponse& r);
+Result<std::string> toJSON(const JobResultsResponse& r);
+Result<std::string> toJSON(const JobResultItem& r);
+Result<std::string> toJSON(const ListUsageResponse& r);
+Result<std::string> toJSON(const UsageRecordResponse& r);
+
+}  // namespace orvex::client

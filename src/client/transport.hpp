@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "base/error.hpp"
+#include "client/client.hpp"
+
+namespace orvex::client {
+
+// One request as the transport sends it.
+struct Transfer {
+    std::string method;               // "GET", "POST", "DELETE"
+    std::string url;                  // the base URL and the path, joined as they are
+    std::optional<std::string> body;  // JSON, sent with Content-Type: application/json
+    std::string apiKey;               // sent as X-API-Key when non-empty
+    std::chrono::milliseconds limit;  // for the whole request, redirects included
+};
+
+// Sends a request and returns the reply whatever its status, following redirects.
+// The API key goes only to the origin of the request's URL. Errors before a reply
+// read `Get "<url>": <reason>`; no request is retried and nothing is logged.
+Result<Response> send(const Transfer& transfer);
+
+}  // namespace orvex::client

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "client/client.hpp"
+#include "client/transport_reason_phrase.hpp"
+#include "support/client_test_env.hpp"
+
+namespace orvex::client {
+namespace {
+
+using testsupport::keepBody;
+using testsupport::messageOf;
+
+struct ErrorCase {
+    int status;
+    std::string body;
+    std::string message;
+    std::string code;
+    std::string text;
+};
+
+TEST(ClientTransportReply, ParseErrorTakesErrorThenBodyThenReasonPhrase) {
+    const ErrorCase cases[] = {
+        {409, R"({"error":"key SHA256:abc already registered","code":"DUPLICATE_KEY"})",
+         "key SHA256:abc already registered", "DUPLICATE_KEY",
+         "API error 409 (DUPLICATE_KEY): key SHA256:abc already registered"},
+        {401, R"({"error":"invalid API key"})", "invalid API key", "", "API error 401: invalid API key"},
+        {404, "", "Not Found", "", "API error 404: Not Found"},
+        {418, "", "I'm a teapot", "", "API error 418: I'm a teapot"},
+        {599, "", "", "", "API error 599: "},
+        {500, "  upstream broke\n", "  upstream broke\n", "", "API error 500:   upstream broke\n"},
+        {502, "<html><body>Bad Gateway</body></html>", "<html><body>Bad Gateway</body></html>", "",
+         "API error 502: <html><body>Bad Gateway</body></html>"},
+        // An object without "error" is shown as received, its code still kept.
+        {422, R"({"code":"BAD_TIER"})", R"({"code":"BAD_TIER"})", "BAD_TIER",
+         R"(API error 422 (BAD_TIER): {"code":"BAD_TIER"})"},
+        {400, R"({"error":"","code":"EMPTY"})", R"({"error":"","code":"EMPTY"})", "EMPTY",
+         R"(API error 400 (EMPTY): {"error":"","code":"EMPTY"})"},
+        {400, R"({"error":null})", R"({"error":null})", "", R"(API error 400: {"error":null})"},
+        // A member of another type counts as absent; the other one is still read.
+        {400, R"({"error":7,"code":"SEVEN"})", R"({"error":7,"code":"SEVEN"})", "SEVEN",
+         R"(API error 400 (SEVEN): {"error":7,"code":"SEVEN"})"},
+        {400, R"(["error"])", R"(["error"])", "", R"(API error 400: ["error"])"},
+        // Not one JSON value: nothing is read from it.
+        {400, R"({"error":"a"} {"error":"b"})", R"({"error":"a"} {"error":"b"})", "",
+         R"(API error 400: {"error":"a"} {"error":"b"})"},
+    };
+    for (const ErrorCase& c : cases) {
+        APIError e = parseError(Response{c.status, c.body});
+        EXPECT_EQ(e.StatusCode, c.status) << c.body;
+        EXPECT_EQ(e.Message, c.message) << c.body;
+        EXPECT_EQ(e.Code, c.code) << c.body;
+        EXPECT_EQ(e.text(), c.text) << c.body;
+    }
+}
+
+TEST(ClientTransportReply, ReasonPhrases) {
+    EXPECT_EQ(reasonPhrase(400), "Bad Request");
+    EXPECT_EQ(reasonPhrase(401), "Unauthorized");
+    EXPECT_EQ(reasonPhrase(404), "Not Found");
+    EXPECT_EQ(reasonPhrase(418), "I'm a teapot");
+    EXPECT_EQ(reasonPhrase(429), "Too Many Requests");
+    EXPECT_EQ(reasonPhrase(500), "Internal Server Error");
+    EXPECT_EQ(reasonPhrase(511), "Network Authentication Required");
+    EXPECT_EQ(reasonPhrase(420), "");
+    EXPECT_EQ(reasonPhrase(999), "");
+    EXPECT_EQ(reasonPhrase(0), "");
+}
+
+TEST(ClientTransportReply, StatusFromFourHundredIsAnAPIErrorAndTheDecoderIsNotCalled) {
+    bool called = false;
+    BodyDecoder decoder = [&called](std::string_view) -> Result<> {
+        called = true;
+        return {};
+    };
+    auto r = handleResponse(Response{400, R"({"error":"bad","code":"X"})"}, decoder);
+    ASSERT_FALSE(r);
+    ASSERT_NE(r.error().api(), nullptr);
+    EXPECT_EQ(r.error().api()->StatusCode, 400);
+    EXPECT_EQ(r.error().api()->Code, "X");
+    EXPECT_EQ(r.error().message(), "API error 400 (X): bad");
+    EXPECT_FALSE(called);
+}
+
+TEST(ClientTransportReply, StatusBelowFourHundredGoesToTheDecoder) {
+    std::string body;
+    EXPECT_TRUE(handleResponse(Response{399, "{\"a\":1}"}, keepBody(body)));
+    EXPECT_EQ(body, "{\"a\":1}");
+    EXPECT_TRUE(handleResponse(Response{204, ""}, nullptr));
+}
+
+TEST(ClientTransportReply, DecodeFailureIsWrappedAndIsNoAPIError) {
+    std::string body;
+    for (int status : {200, 204}) {
+        auto r = handleResponse(Response{status, ""}, keepBody(body));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), "decode response: unexpected end of JSON input");
+        EXPECT_EQ(r.error().api(), nullptr);
+    }
+}
+
+TEST(ClientTransportReply, EscapeSegmentKeepsUnreservedAndEncodesEveryOtherByte) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"vm-1_a.b~C9", "vm-1_a.b~C9"},
+        {"", ""},
+        {"a/b", "a%2Fb"},
+        {"..", ".."},
+        {"a b+c", "a%20b%2Bc"},
+        {"?#%&=", "%3F%23%25%26%3D"},
+        {"é", "%C3%A9"},
+        {std::string("\0\x7f\xff", 3), "%00%7F%FF"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(escapeSegment(in), out) << in;
+    }
+}
+
+}  // namespace
+}  // namespace orvex::client

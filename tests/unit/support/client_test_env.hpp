@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "base/error.hpp"
+#include "client/client.hpp"
+#include "config_testutil.hpp"
+
+// Shared by the client_transport_*_test.cpp files.
+namespace orvex::testsupport {
+
+using config::testutil::ScopedEnv;
+
+// Tests that talk to local servers: no proxy from the environment may take the
+// requests, and trust settings come from the test alone.
+class LocalClientTest : public ::testing::Test {
+private:
+    ScopedEnv noProxy_{"no_proxy", "*"};
+    ScopedEnv noProxyUpper_{"NO_PROXY", "*"};
+    ScopedEnv certFile_{"SSL_CERT_FILE", std::nullopt};
+    ScopedEnv certDir_{"SSL_CERT_DIR", std::nullopt};
+};
+
+// Stands in for the JSON decoders: keeps the body it is given and, like them, fails
+// on an empty one.
+inline client::BodyDecoder keepBody(std::string& out) {
+    return [&out](std::string_view body) -> Result<> {
+        if (body.empty()) {
+            return fail("unexpected end of JSON input");
+        }
+        out = std::string(body);
+        return {};
+    };
+}
+
+// The message of a failed result, "" on success.
+template <class T>
+std::string messageOf(const Result<T>& r) {
+    return r ? std::string() : r.error().message();
+}
+
+}  // namespace orvex::testsupport
