@@ -1,9 +1,11 @@
+#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/run.hpp"
 #include "commands/commands.hpp"
+#include "config/os_error.hpp"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
@@ -12,7 +14,15 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     orvex::cli::Session session;
     auto result = orvex::cli::execute(root, args, session, std::cout, std::cerr, std::cin);
+    errno = 0;
     std::cout.flush();
+    if (!std::cout) {
+        // Output that never arrived (a full disk, a closed pipe) is a failure, not success.
+        const int e = errno;
+        std::cerr << "write standard output: " << (e != 0 ? orvex::config::osMessage(e) : "write error")
+                  << "\n";
+        return 1;
+    }
     if (!result) {
         std::cerr << result.error().message() << "\n";
         return 1;
