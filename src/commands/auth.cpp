@@ -1,4 +1,13 @@
+#include <unistd.h>
+
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/auth_commands.hpp"
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "text/prompt.hpp"
+#include "text/trim.hpp"
 
 namespace orvex::commands {
 
@@ -43,9 +52,184 @@ const char* const kResetPasswordConfirmLong =
     "  orvex reset-password-confirm user@example.com --code 123456 --password newpassword\n"
     "  orvex reset-password-confirm --email user@example.com --code 123456 --password newpassword";
 
+constexpr size_t kMinPasswordBytes = 8;
+
 cli::Flag emailFlag() { return cli::Flag::string("email", "Email address"); }
 
+// A code is no secret: it is read with echo on.
+Result<std::string> readCode(const std::string& codeFlag, std::string_view prompt,
+                             std::ostream& out, text::LineReader& in) {
+    if (!codeFlag.empty()) {
+        return codeFlag;
+    }
+    return text::promptLine(out, in, prompt, "read code");
+}
+
+Result<> runSignup(cli::Context& ctx) {
+    text::LineReader in(STDIN_FILENO);
+    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    if (!email) {
+        return fail(email.error());
+    }
+    auto password = readPassword(ctx.flags.getString("password"), "Password: ", ctx.out, in);
+    if (!password) {
+        return fail(password.error());
+    }
+    return executeSignup(configInEffect(ctx).ServerURL, *email, *password, ctx.out);
+}
+
+Result<> runVerify(cli::Context& ctx) {
+    text::LineReader in(STDIN_FILENO);
+    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    if (!email) {
+        return fail(email.error());
+    }
+    auto code = readCode(ctx.flags.getString("code"), "Verification code: ", ctx.out, in);
+    if (!code) {
+        return fail(code.error());
+    }
+    return executeVerify(configInEffect(ctx).ServerURL, *email, *code, ctx.session.savePath(),
+                         ctx.out);
+}
+
+Result<> runResetPassword(cli::Context& ctx) {
+    text::LineReader in(STDIN_FILENO);
+    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    if (!email) {
+        return fail(email.error());
+    }
+    return executePasswordReset(configInEffect(ctx).ServerURL, *email, ctx.out);
+}
+
+Result<> runResetPasswordConfirm(cli::Context& ctx) {
+    text::LineReader in(STDIN_FILENO);
+    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    if (!email) {
+        return fail(email.error());
+    }
+    auto code = readCode(ctx.flags.getString("code"), "Reset code: ", ctx.out, in);
+    if (!code) {
+        return fail(code.error());
+    }
+    auto password = readPassword(ctx.flags.getString("password"), "New password: ", ctx.out, in);
+    if (!password) {
+        return fail(password.error());
+    }
+    return executePasswordResetConfirm(configInEffect(ctx).ServerURL, *email, *code, *password,
+                                       ctx.out);
+}
+
 }  // namespace
+
+std::string getEmailFromFlagOrArg(const std::string& emailFlag,
+                                  const std::vector<std::string>& args) {
+    if (!emailFlag.empty()) {
+        return emailFlag;
+    }
+    return args.empty() ? std::string() : args.front();
+}
+
+Result<std::string> readEmail(const std::string& emailFlag, const std::vector<std::string>& args,
+                              std::ostream& out, text::LineReader& in) {
+    std::string email = getEmailFromFlagOrArg(emailFlag, args);
+    if (!email.empty()) {
+        return email;
+    }
+    return text::promptLine(out, in, "Email: ", "read email");
+}
+
+Result<std::string> readPassword(const std::string& passwordFlag, std::string_view prompt,
+                                 std::ostream& out, text::LineReader& in) {
+    if (!passwordFlag.empty()) {
+        return passwordFlag;
+    }
+    return text::promptPassword(out, in, prompt);
+}
+
+Result<> executeSignup(const std::string& serverURL, const std::string& email,
+                       const std::string& password, std::ostream& out) {
+    if (text::isBlank(email)) {
+        return fail("email is required");
+    }
+    if (text::isBlank(password)) {
+        return fail("password is required");
+    }
+    auto c = client::New(serverURL, "");
+    auto r = c.Signup(email, password);
+    if (!r) {
+        return fail(r.error().wrap("signup"));
+    }
+    out << r->Message << "\n";
+    out << "\nRun 'orvex verify' with the code to complete registration.\n";
+    return {};
+}
+
+Result<> executeVerify(const std::string& serverURL, const std::string& email,
+                       const std::string& code, const std::string& savePath, std::ostream& out) {
+    if (text::isBlank(email)) {
+        return fail("email is required");
+    }
+    if (text::isBlank(code)) {
+        return fail("verification code is required");
+    }
+    auto c = client::New(serverURL, "");
+    auto r = c.Verify(email, code);
+    if (!r) {
+        return fail(r.error().wrap("verify"));
+    }
+    // A fresh record: SSH settings of an earlier login do not carry over.
+    const config::Config fresh{.ServerURL = serverURL, .APIKey = r->APIKey};
+    if (auto saved = fresh.SaveTo(savePath); !saved) {
+        return fail(saved.error().wrap("save config"));
+    }
+    out << "Verification successful!\n";
+    out << "API key saved to " << savePath << "\n";
+    out << "\nYou're now logged in. Try 'orvex projects list' to get started.\n";
+    return {};
+}
+
+Result<> executePasswordReset(const std::string& serverURL, const std::string& email,
+                              std::ostream& out) {
+    if (text::isBlank(email)) {
+        return fail("email is required");
+    }
+    auto c = client::New(serverURL, "");
+    auto r = c.PasswordReset(email);
+    if (!r) {
+        return fail(r.error().wrap("password reset"));
+    }
+    out << r->Message << "\n";
+    out << "\nCheck your email for the reset code, then run:\n";
+    out << "  orvex reset-password-confirm\n";
+    return {};
+}
+
+Result<> executePasswordResetConfirm(const std::string& serverURL, const std::string& email,
+                                     const std::string& code, const std::string& newPassword,
+                                     std::ostream& out) {
+    if (text::isBlank(email)) {
+        return fail("email is required");
+    }
+    if (text::isBlank(code)) {
+        return fail("reset code is required");
+    }
+    if (text::isBlank(newPassword)) {
+        return fail("new password is required");
+    }
+    // Counted in bytes of the password as it will be sent, surrounding blanks included.
+    if (newPassword.size() < kMinPasswordBytes) {
+        return fail("password must be at least 8 characters");
+    }
+    auto c = client::New(serverURL, "");
+    auto r = c.PasswordResetConfirm(email, code, newPassword);
+    if (!r) {
+        return fail(r.error().wrap("password reset confirm"));
+    }
+    out << r->Message << "\n";
+    out << "\nYou can now log in with your new password:\n";
+    out << "  orvex login\n";
+    return {};
+}
 
 cli::Command signupCommand() {
     return cli::Command{
@@ -53,7 +237,7 @@ cli::Command signupCommand() {
         .shortHelp = "Create a new Orvex account",
         .longHelp = kSignupLong,
         .flags = {emailFlag(), cli::Flag::string("password", "Password")},
-        .run = notBuiltYet,
+        .run = runSignup,
     };
 }
 
@@ -63,7 +247,7 @@ cli::Command verifyCommand() {
         .shortHelp = "Verify your email with the code",
         .longHelp = kVerifyLong,
         .flags = {emailFlag(), cli::Flag::string("code", "Verification code")},
-        .run = notBuiltYet,
+        .run = runVerify,
     };
 }
 
@@ -73,7 +257,7 @@ cli::Command resetPasswordCommand() {
         .shortHelp = "Reset your password",
         .longHelp = kResetPasswordLong,
         .flags = {emailFlag()},
-        .run = notBuiltYet,
+        .run = runResetPassword,
     };
 }
 
@@ -88,7 +272,7 @@ cli::Command resetPasswordConfirmCommand() {
                 cli::Flag::string("code", "Reset code from email"),
                 cli::Flag::string("password", "New password"),
             },
-        .run = notBuiltYet,
+        .run = runResetPasswordConfirm,
     };
 }
 

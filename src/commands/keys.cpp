@@ -1,6 +1,94 @@
+#include <ostream>
+
+#include "client/client.hpp"
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "commands/keys_commands.hpp"
+#include "text/table.hpp"
 
 namespace orvex::commands {
+
+namespace {
+
+// The CREATED cell: the creation time, and the expiry after it when the service gave one
+// (even an empty one).
+std::string createdCell(const client::APIKeyInfo& key) {
+    if (!key.ExpiresAt) {
+        return key.CreatedAt;
+    }
+    return key.CreatedAt + " (expires: " + *key.ExpiresAt + ")";
+}
+
+Result<> runList(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeKeysList(cfg.ServerURL, cfg.APIKey, ctx.out);
+}
+
+Result<> runCreate(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeKeysCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
+}
+
+Result<> runRevoke(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeKeysRevoke(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
+}
+
+}  // namespace
+
+Result<> executeKeysList(const std::string& serverURL, const std::string& apiKey,
+                         std::ostream& out) {
+    auto c = client::New(serverURL, apiKey);
+    auto r = c.ListKeys();
+    if (!r) {
+        return fail(r.error().wrap("list keys"));
+    }
+    if (r->Keys.empty()) {
+        out << "No API keys found\n";
+        return {};
+    }
+    text::Table table(out);
+    table.row({"ID", "NAME", "PREFIX", "CREATED"});
+    for (const client::APIKeyInfo& key : r->Keys) {
+        table.row({key.ID, key.Name, key.KeyPrefix, createdCell(key)});
+    }
+    table.flush();
+    return {};
+}
+
+Result<> executeKeysCreate(const std::string& serverURL, const std::string& apiKey,
+                           const std::string& name, std::ostream& out) {
+    auto c = client::New(serverURL, apiKey);
+    auto r = c.CreateKey(name);
+    if (!r) {
+        return fail(r.error().wrap("create key"));
+    }
+    out << "Created API key:\n";
+    out << "  ID:   " << r->ID << "\n";
+    out << "  Name: " << r->Name << "\n";
+    out << "  Key:  " << r->Key << "\n";
+    out << "\n\u26a0\ufe0f  Save this key securely - it won't be shown again!\n";
+    return {};
+}
+
+Result<> executeKeysRevoke(const std::string& serverURL, const std::string& apiKey,
+                           const std::string& keyID, std::ostream& out) {
+    auto c = client::New(serverURL, apiKey);
+    if (auto r = c.RevokeKey(keyID); !r) {
+        return fail(r.error().wrap("revoke key"));
+    }
+    out << "Revoked API key " << keyID << "\n";
+    return {};
+}
 
 cli::Command keysCommand() {
     using cli::ArgRule;
@@ -14,19 +102,19 @@ cli::Command keysCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your API keys",
-                    .run = notBuiltYet,
+                    .run = runList,
                 },
                 Command{
                     .use = "create <name>",
                     .shortHelp = "Create a new API key",
                     .args = ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runCreate,
                 },
                 Command{
                     .use = "revoke <key-id>",
                     .shortHelp = "Revoke an API key",
                     .args = ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runRevoke,
                 },
             },
     };

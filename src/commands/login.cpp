@@ -1,4 +1,14 @@
+#include <unistd.h>
+
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/auth_commands.hpp"
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "commands/login_commands.hpp"
+#include "text/line_reader.hpp"
+#include "text/trim.hpp"
 
 namespace orvex::commands {
 
@@ -19,7 +29,84 @@ const char* const kLoginLong =
     "  orvex login --email user@example.com  # Email provided, prompt for password\n"
     "  orvex login --api-key YOUR_API_KEY    # Direct API key login";
 
+constexpr int kUnauthorized = 401;
+
+// Stores what a login yields: the URL in effect and the key, nothing of the old file.
+Result<> saveFresh(const std::string& serverURL, const std::string& apiKey,
+                   const std::string& savePath) {
+    const config::Config fresh{.ServerURL = serverURL, .APIKey = apiKey};
+    if (auto saved = fresh.SaveTo(savePath); !saved) {
+        return fail(saved.error().wrap("save config"));
+    }
+    return {};
+}
+
+// A key given on the command line wins over everything else: nothing is asked.
+Result<> runLogin(cli::Context& ctx) {
+    const std::string serverURL = configInEffect(ctx).ServerURL;
+    const std::string savePath = ctx.session.savePath();
+    const std::string apiKey = ctx.flags.getString("api-key");
+    if (!apiKey.empty()) {
+        return executeAPIKeyLogin(serverURL, apiKey, savePath, ctx.out);
+    }
+    text::LineReader in(STDIN_FILENO);
+    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    if (!email) {
+        return fail(email.error());
+    }
+    auto password = readPassword(ctx.flags.getString("password"), "Password: ", ctx.out, in);
+    if (!password) {
+        return fail(password.error());
+    }
+    return executeEmailPasswordLogin(serverURL, *email, *password, savePath, ctx.out);
+}
+
 }  // namespace
+
+Result<> executeAPIKeyLogin(const std::string& serverURL, const std::string& apiKey,
+                            const std::string& savePath, std::ostream& out) {
+    if (text::isBlank(apiKey)) {
+        return fail("API key is required");
+    }
+    auto c = client::New(serverURL, apiKey);
+    auto me = c.GetMe();
+    if (!me) {
+        const client::APIError* api = me.error().api();
+        if (api != nullptr && api->StatusCode == kUnauthorized) {
+            return fail("invalid API key");
+        }
+        return fail(me.error().wrap("login failed"));
+    }
+    if (auto saved = saveFresh(serverURL, apiKey, savePath); !saved) {
+        return saved;
+    }
+    out << "Logged in as " << me->Email << "\n";
+    out << "Config saved to " << savePath << "\n";
+    return {};
+}
+
+Result<> executeEmailPasswordLogin(const std::string& serverURL, const std::string& email,
+                                   const std::string& password, const std::string& savePath,
+                                   std::ostream& out) {
+    if (text::isBlank(email)) {
+        return fail("email is required");
+    }
+    if (text::isBlank(password)) {
+        return fail("password is required");
+    }
+    auto c = client::New(serverURL, "");
+    auto r = c.Login(email, password);
+    if (!r) {
+        return fail(r.error().wrap("login"));
+    }
+    if (auto saved = saveFresh(serverURL, r->APIKey, savePath); !saved) {
+        return saved;
+    }
+    out << "Login successful!\n";
+    out << "API key saved to " << savePath << "\n";
+    out << "\nYou're now logged in. Try 'orvex projects list' to get started.\n";
+    return {};
+}
 
 cli::Command loginCommand() {
     using cli::Flag;
@@ -33,7 +120,7 @@ cli::Command loginCommand() {
                 Flag::string("email", "Email address"),
                 Flag::string("password", "Password"),
             },
-        .run = notBuiltYet,
+        .run = runLogin,
     };
 }
 

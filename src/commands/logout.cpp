@@ -1,4 +1,7 @@
+#include <ostream>
+
 #include "commands/commands.hpp"
+#include "commands/logout_commands.hpp"
 
 namespace orvex::commands {
 
@@ -9,14 +12,36 @@ const char* const kLogoutLong =
     "\n"
     "This does not invalidate the API key on the server - use 'orvex keys revoke' for that.";
 
+Result<> runLogout(cli::Context& ctx) { return executeLogout(ctx.session.savePath(), ctx.out); }
+
 }  // namespace
+
+// The file is read again rather than taken from the run's configuration, so that a
+// --server of this run is not written into it.
+Result<> executeLogout(const std::string& savePath, std::ostream& out) {
+    auto loaded = config::LoadFrom(savePath);
+    if (!loaded) {
+        return fail(loaded.error().wrap("load config"));
+    }
+    if (!loaded->HasAPIKey()) {
+        out << "Logged out (already not logged in)\n";
+        return {};
+    }
+    loaded->APIKey.clear();
+    if (auto saved = loaded->SaveTo(savePath); !saved) {
+        return fail(saved.error().wrap("save config"));
+    }
+    out << "Logged out successfully\n";
+    out << "Credentials removed from " << savePath << "\n";
+    return {};
+}
 
 cli::Command logoutCommand() {
     return cli::Command{
         .use = "logout",
         .shortHelp = "Remove stored credentials",
         .longHelp = kLogoutLong,
-        .run = notBuiltYet,
+        .run = runLogout,
     };
 }
 

@@ -1,6 +1,92 @@
+#include <ostream>
+#include <string>
+
+#include "client/client.hpp"
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "commands/projects_commands.hpp"
+#include "text/table.hpp"
 
 namespace orvex::commands {
+
+namespace {
+
+// Every account has a default project, so an empty list points at a problem.
+const char* const kNoProjects =
+    "No projects found. This is unexpected - your account should have a default project. "
+    "Please try logging out and back in, or contact support.\n";
+
+Result<> runList(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeProjectsList(cfg.ServerURL, cfg.APIKey, ctx.out);
+}
+
+Result<> runCreate(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeProjectsCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
+                                 ctx.flags.getInt("quota"), ctx.out);
+}
+
+Result<> runDelete(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeProjectsDelete(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
+}
+
+}  // namespace
+
+Result<> executeProjectsList(const std::string& serverURL, const std::string& apiKey,
+                             std::ostream& out) {
+    auto c = client::New(serverURL, apiKey);
+    auto r = c.ListProjects();
+    if (!r) {
+        return fail(r.error().wrap("list projects"));
+    }
+    if (r->Projects.empty()) {
+        out << kNoProjects;
+        return {};
+    }
+    text::Table table(out);
+    table.row({"ID", "NAME", "MAX VMS"});
+    for (const client::ProjectResponse& p : r->Projects) {
+        table.row({p.ID, p.Name, std::to_string(p.QuotaMaxVMs)});
+    }
+    table.flush();
+    // The service's count, which need not match the rows above.
+    out << "\nTotal: " << r->Count << " project(s)\n";
+    return {};
+}
+
+Result<> executeProjectsCreate(const std::string& serverURL, const std::string& apiKey,
+                               const std::string& name, int64_t quota, std::ostream& out) {
+    auto c = client::New(serverURL, apiKey);
+    auto r = c.CreateProject(name, quota);
+    if (!r) {
+        return fail(r.error().wrap("create project"));
+    }
+    out << "Created project:\n";
+    out << "  ID:       " << r->ID << "\n";
+    out << "  Name:     " << r->Name << "\n";
+    return {};
+}
+
+Result<> executeProjectsDelete(const std::string& serverURL, const std::string& apiKey,
+                               const std::string& projectID, std::ostream& out) {
+    auto c = client::New(serverURL, apiKey);
+    if (auto r = c.DeleteProject(projectID); !r) {
+        return fail(r.error().wrap("delete project"));
+    }
+    out << "Deleted project " << projectID << "\n";
+    return {};
+}
 
 // Listing and creation live under the plural group, deletion under the singular one.
 
@@ -16,14 +102,14 @@ cli::Command projectsCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your projects",
-                    .run = notBuiltYet,
+                    .run = runList,
                 },
                 Command{
                     .use = "create <name>",
                     .shortHelp = "Create a new project",
                     .args = ArgRule::exactly(1),
                     .flags = {cli::Flag::integer("quota", "Maximum VMs allowed (0 = default)")},
-                    .run = notBuiltYet,
+                    .run = runCreate,
                 },
             },
     };
@@ -41,7 +127,7 @@ cli::Command projectCommand() {
                     .use = "delete <project-id>",
                     .shortHelp = "Delete a project",
                     .args = cli::ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runDelete,
                 },
             },
     };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "text/line_reader.hpp"
+
+// Signup, verification and password reset, and the e-mail input the account commands
+// share. None of them needs or sends a stored API key.
+namespace orvex::commands {
+
+// The --email value when non-empty, else the first argument, else "", all untrimmed.
+std::string getEmailFromFlagOrArg(const std::string& emailFlag,
+                                  const std::vector<std::string>& args);
+
+// getEmailFromFlagOrArg, or when that is empty the answer to "Email: ".
+Result<std::string> readEmail(const std::string& emailFlag, const std::vector<std::string>& args,
+                              std::ostream& out, text::LineReader& in);
+
+// The --password value when non-empty, else the answer to the hidden prompt.
+Result<std::string> readPassword(const std::string& passwordFlag, std::string_view prompt,
+                                 std::ostream& out, text::LineReader& in);
+
+// Creates the account; the service e-mails a verification code.
+Result<> executeSignup(const std::string& serverURL, const std::string& email,
+                       const std::string& password, std::ostream& out);
+
+// Confirms the account with the code and stores the issued key as a fresh configuration
+// (server URL and key only) at savePath.
+Result<> executeVerify(const std::string& serverURL, const std::string& email,
+                       const std::string& code, const std::string& savePath, std::ostream& out);
+
+// Asks the service to e-mail a reset code.
+Result<> executePasswordReset(const std::string& serverURL, const std::string& email,
+                              std::ostream& out);
+
+// Sets the new password (at least 8 bytes as sent) with the reset code.
+Result<> executePasswordResetConfirm(const std::string& serverURL, const std::string& email,
+                                     const std::string& code, const std::string& newPassword,
+                                     std::ostream& out);
+
+}  // namespace orvex::commands

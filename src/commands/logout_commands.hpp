@@ -1,0 +1,14 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "base/error.hpp"
+
+namespace orvex::commands {
+
+// Reads the file at savePath again and, when it holds a key, writes it back with the
+// key cleared and everything else kept. Sends nothing to the service.
+Result<> executeLogout(const std::string& savePath, std::ostream& out);
+
+}  // namespace orvex::commands
