@@ -1,4 +1,6 @@
 #include "commands/commands.hpp"
+#include "commands/overview_commands.hpp"
+#include "commands/vms_commands.hpp"
 
 namespace orvex::commands {
 
@@ -12,14 +14,26 @@ const char* const kListLong =
     "Examples:\n"
     "  orvex list                    # List all your VMs";
 
+Result<> runList(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    return executeList(cfg.ServerURL, cfg.APIKey, ctx.out);
+}
+
 }  // namespace
+
+Result<> executeList(const std::string& serverURL, const std::string& apiKey, std::ostream& out) {
+    return executeVMsList(serverURL, apiKey, out);
+}
 
 cli::Command listCommand() {
     return cli::Command{
         .use = "list",
         .shortHelp = "List your VMs (alias for 'orvex vms list')",
         .longHelp = kListLong,
-        .run = notBuiltYet,
+        .run = runList,
     };
 }
 

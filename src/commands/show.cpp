@@ -1,4 +1,10 @@
+#include <map>
+#include <ostream>
+
+#include "client/client.hpp"
 #include "commands/commands.hpp"
+#include "commands/overview_commands.hpp"
+#include "commands/vms_commands.hpp"
 
 namespace orvex::commands {
 
@@ -18,7 +24,49 @@ const char* const kShowLong =
     "  orvex show                    # Account overview\n"
     "  orvex show vm-abc123          # Show specific VM details";
 
+Result<> runShow(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    const std::string vmID = ctx.args.empty() ? "" : ctx.args[0];
+    return executeShow(cfg.ServerURL, cfg.APIKey, vmID, ctx.out);
+}
+
 }  // namespace
+
+Result<> executeShow(const std::string& serverURL, const std::string& apiKey,
+                     const std::string& vmID, std::ostream& out) {
+    if (!vmID.empty()) {
+        return executeVMsShow(serverURL, apiKey, vmID, out);
+    }
+    client::Client c = client::New(serverURL, apiKey);
+    auto me = c.GetMe();
+    if (!me) {
+        return fail(me.error().wrap("get account info"));
+    }
+    auto projects = c.ListProjects();
+    if (!projects) {
+        return fail(projects.error().wrap("list projects"));
+    }
+    auto vms = c.ListVMs();
+    if (!vms) {
+        return fail(vms.error().wrap("list VMs"));
+    }
+    std::map<std::string, int64_t> byState;
+    for (const auto& vm : vms->VMs) {
+        ++byState[vm.State];
+    }
+    out << "Account: " << me->Email << " (" << me->ID << ")\n";
+    out << "Projects: " << projects->Count << "\n";
+    if (vms->VMs.empty()) {
+        out << "VMs: 0\n";
+    } else {
+        out << "VMs: " << byState["running"] << " running, " << byState["frozen"] << " frozen\n";
+    }
+    out << "\nRun 'orvex vms list' for details.\n";
+    return {};
+}
 
 cli::Command showCommand() {
     return cli::Command{
@@ -26,7 +74,7 @@ cli::Command showCommand() {
         .shortHelp = "Show account overview or VM details",
         .longHelp = kShowLong,
         .args = cli::ArgRule::atMost(1),
-        .run = notBuiltYet,
+        .run = runShow,
     };
 }
 

@@ -1,4 +1,8 @@
+#include <ostream>
+
+#include "cli/help.hpp"
 #include "commands/commands.hpp"
+#include "commands/ssh_commands.hpp"
 
 namespace orvex::commands {
 
@@ -16,6 +20,45 @@ const char* const kSSHLong =
     "  orvex ssh -i ~/.ssh/mykey 019bd895              # specify identity file\n"
     "  orvex ssh 019bd895 -L 8080:localhost:8080       # port forwarding";
 
+// In front of the words for ssh: the identity the user named, else the one mapped to a
+// key of the VM's project, else the configured default, else none (ssh's own choice).
+std::vector<std::string> withIdentity(const config::Config& cfg, const std::string& projectID,
+                                      std::vector<std::string> args) {
+    if (hasIdentityFlag(args)) {
+        return args;
+    }
+    std::string identity = findIdentityForProject(cfg, projectID);
+    if (identity.empty()) {
+        identity = cfg.SSHIdentity;
+    }
+    if (!identity.empty()) {
+        args.insert(args.begin(), {"-i", identity});
+    }
+    return args;
+}
+
+// Flag parsing is off, so ctx.args holds every word of the line but "ssh" itself.
+Result<> runSSH(cli::Context& ctx) {
+    if (!ctx.args.empty() && (ctx.args.front() == "-h" || ctx.args.front() == "--help")) {
+        ctx.out << cli::helpText(ctx.command);
+        return {};
+    }
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config& cfg = *ctx.session.cfg;
+    SSHArgs split = extractVMID(ctx.args);
+    if (split.vmID.empty()) {
+        return fail("no VM ID found in arguments");
+    }
+    auto target = resolveVMForSSH(cfg.ServerURL, cfg.APIKey, split.vmID);
+    if (!target) {
+        return fail(target.error());
+    }
+    const auto args = withIdentity(cfg, target->projectID, std::move(split.passThrough));
+    return execSSH(target->ipv6, args, ctx.out, ctx.err);
+}
+
 }  // namespace
 
 cli::Command sshCommand() {
@@ -24,7 +67,7 @@ cli::Command sshCommand() {
         .shortHelp = "SSH into a VM",
         .longHelp = kSSHLong,
         .args = cli::ArgRule::atLeast(1),
-        .run = notBuiltYet,
+        .run = runSSH,
         // Every word, options included, belongs to ssh itself; the handler sorts them out.
         .disableFlagParsing = true,
     };

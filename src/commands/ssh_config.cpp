@@ -1,4 +1,8 @@
+#include <ostream>
+
+#include "client/client.hpp"
 #include "commands/commands.hpp"
+#include "commands/ssh_config_commands.hpp"
 
 namespace orvex::commands {
 
@@ -17,14 +21,56 @@ const char* const kSSHConfigLong =
     "  # Then connect using:\n"
     "  ssh orvex-vm-abc123";
 
+void writeVM(const client::VMResponse& vm, std::ostream& out) {
+    if (vm.IPv6Address.empty()) {
+        out << "# VM " << escapeControl(vm.ID) << " has no IPv6 address (state: "
+            << escapeControl(vm.State) << ")\n";
+        return;
+    }
+    // Written as it is, such an ID or address would become other hosts, patterns or
+    // options than the ones meant here, or make ssh refuse the whole file.
+    if (!fitsSSHConfigWord(vm.ID) || !fitsSSHConfigWord(vm.IPv6Address)) {
+        out << "# VM " << escapeControl(vm.ID) << " skipped: its ID or address ("
+            << escapeControl(vm.IPv6Address) << ") holds characters ssh would misread\n";
+        return;
+    }
+    out << formatSSHConfigBlock(vm.ID, vm.IPv6Address) << "\n";
+}
+
+Result<> runSSHConfig(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    return executeSSHConfig(cfg.ServerURL, cfg.APIKey, ctx.out);
+}
+
 }  // namespace
+
+Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto listed = c.ListVMs();
+    if (!listed) {
+        return fail(listed.error().wrap("list VMs"));
+    }
+    if (listed->VMs.empty()) {
+        out << "# No VMs found. Run 'orvex vm spawn' to create one.\n";
+        return {};
+    }
+    out << "# Orvex VM SSH configuration\n";
+    out << "# Add this to your ~/.ssh/config file\n\n";
+    for (const auto& vm : listed->VMs) {
+        writeVM(vm, out);
+    }
+    return {};
+}
 
 cli::Command sshConfigCommand() {
     return cli::Command{
         .use = "ssh-config",
         .shortHelp = "Generate SSH config for your VMs",
         .longHelp = kSSHConfigLong,
-        .run = notBuiltYet,
+        .run = runSSHConfig,
     };
 }
 

@@ -1,4 +1,12 @@
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "commands/commands.hpp"
+#include "commands/project_resolution.hpp"
+#include "commands/ssh_keys_commands.hpp"
+#include "config/os_error.hpp"
+#include "text/trim.hpp"
 
 namespace orvex::commands {
 
@@ -28,6 +36,99 @@ const char* const kRevokeLong =
     "\n"
     "You can find key IDs with 'orvex ssh-keys list'.";
 
+// The key piped to `ssh-key add -`. A terminal would only wait for typing, so it is
+// refused before anything is read.
+Result<std::string> readPipedKey() {
+    struct stat st {};
+    if (fstat(STDIN_FILENO, &st) != 0) {
+        return fail("cannot query standard input: " + config::osMessage(errno));
+    }
+    if (S_ISCHR(st.st_mode)) {
+        return fail("no data piped to stdin, use a file path instead of '-'");
+    }
+    std::string text;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n == 0) {
+            return std::string(text::trimSpace(text));
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail("read stdin: " + config::osMessage(errno));
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+}
+
+Result<std::string> readPublicKey(const std::string& keyFile) {
+    if (keyFile == "-") {
+        return readPipedKey();
+    }
+    auto text = readKeyFile(keyFile);
+    if (!text) {
+        return fail(text.error().wrap("read key file"));
+    }
+    return text;
+}
+
+Result<> runList(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
+    if (!projectID) {
+        return fail(projectID.error());
+    }
+    return executeSSHKeysList(cfg.ServerURL, cfg.APIKey, *projectID, ctx.out);
+}
+
+Result<> runAdd(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    config::Config& cfg = *ctx.session.cfg;
+    const std::string project = ctx.flags.getString("project");
+    std::vector<std::string> selector;
+    if (!project.empty()) {
+        selector.push_back(project);
+    }
+    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, selector, ctx.err);
+    if (!projectID) {
+        return fail(projectID.error());
+    }
+    std::string name = ctx.flags.getString("name");
+    if (name.empty()) {
+        name = generateKeyName();
+    }
+    const std::string& keyFile = ctx.args.at(0);
+    auto publicKey = readPublicKey(keyFile);
+    if (!publicKey) {
+        return fail(publicKey.error());
+    }
+    return executeSSHKeysAdd(cfg, ctx.session.savePath(), *projectID, name, *publicKey,
+                             privateKeyPathFor(keyFile), ctx.out);
+}
+
+Result<> runRevoke(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    std::vector<std::string> selector;
+    if (ctx.args.size() == 2) {
+        selector.push_back(ctx.args[1]);
+    }
+    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, selector, ctx.err);
+    if (!projectID) {
+        return fail(projectID.error());
+    }
+    return executeSSHKeysRevoke(cfg.ServerURL, cfg.APIKey, *projectID, ctx.args.at(0), ctx.out);
+}
+
 }  // namespace
 
 cli::Command sshKeyCommand() {
@@ -46,7 +147,7 @@ cli::Command sshKeyCommand() {
                     .shortHelp = "List SSH keys for a project",
                     .longHelp = kListLong,
                     .args = ArgRule::atMost(1),
-                    .run = notBuiltYet,
+                    .run = runList,
                 },
                 Command{
                     .use = "add <key-file>",
@@ -61,7 +162,7 @@ cli::Command sshKeyCommand() {
                                          "Project ID or name (auto-detected if you have one project)")
                                 .withShort('p'),
                         },
-                    .run = notBuiltYet,
+                    .run = runAdd,
                 },
                 Command{
                     .use = "revoke <key-id> [project-id]",
@@ -69,7 +170,7 @@ cli::Command sshKeyCommand() {
                     .shortHelp = "Revoke/delete an SSH key",
                     .longHelp = kRevokeLong,
                     .args = ArgRule::between(1, 2),
-                    .run = notBuiltYet,
+                    .run = runRevoke,
                 },
             },
     };

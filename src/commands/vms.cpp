@@ -1,4 +1,9 @@
+#include <ostream>
+#include <string>
+
 #include "commands/commands.hpp"
+#include "commands/project_resolution.hpp"
+#include "commands/vms_commands.hpp"
 
 namespace orvex::commands {
 
@@ -63,6 +68,40 @@ const char* const kShowLong =
     "  orvex vm show <vm-id>\n"
     "  orvex vm show <vm-id>   # Also shows SSH keys for the project";
 
+Result<> runList(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    return executeVMsList(cfg.ServerURL, cfg.APIKey, ctx.out);
+}
+
+Result<> runSpawn(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
+    if (!projectID) {
+        return fail(projectID.error());
+    }
+    return executeVMsSpawn(cfg.ServerURL, cfg.APIKey, *projectID, ctx.flags.getString("blueprint"),
+                           ctx.flags.getString("tier"), ctx.out);
+}
+
+// The handlers that act on one VM named by the only argument.
+using VMAction = Result<> (*)(const std::string&, const std::string&, const std::string&,
+                              std::ostream&);
+
+template <VMAction action>
+Result<> runOnVM(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const auto& cfg = *ctx.session.cfg;
+    return action(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
+}
+
 }  // namespace
 
 cli::Command vmCommand() {
@@ -79,7 +118,7 @@ cli::Command vmCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your VMs",
-                    .run = notBuiltYet,
+                    .run = runList,
                 },
                 Command{
                     .use = "spawn [project-id]",
@@ -91,27 +130,27 @@ cli::Command vmCommand() {
                             Flag::string("blueprint", "Blueprint to use (e.g., claude-code)"),
                             Flag::string("tier", "Resource tier (e.g., small, medium)"),
                         },
-                    .run = notBuiltYet,
+                    .run = runSpawn,
                 },
                 Command{
                     .use = "delete <vm-id>",
                     .shortHelp = "Delete a VM",
                     .args = ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runOnVM<executeVMsDelete>,
                 },
                 Command{
                     .use = "freeze <vm-id>",
                     .shortHelp = "Freeze a running VM",
                     .longHelp = kFreezeLong,
                     .args = ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runOnVM<executeVMsFreeze>,
                 },
                 Command{
                     .use = "thaw <vm-id>",
                     .shortHelp = "Thaw a frozen VM",
                     .longHelp = kThawLong,
                     .args = ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runOnVM<executeVMsThaw>,
                 },
                 Command{
                     .use = "show <vm-id>",
@@ -119,7 +158,7 @@ cli::Command vmCommand() {
                     .shortHelp = "Show VM details including SSH keys",
                     .longHelp = kShowLong,
                     .args = ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runOnVM<executeVMsShow>,
                 },
             },
     };

@@ -1,0 +1,73 @@
+#include "commands/project_resolution.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+#include "client/client.hpp"
+
+namespace orvex::commands {
+
+namespace {
+
+// The usual 8-4-4-4-12 form, judged by length and hyphen count only.
+bool hasProjectIDShape(const std::string& value) {
+    return value.size() == 36 && std::ranges::count(value, '-') == 4;
+}
+
+Result<client::ListProjectsResponse> listProjects(const std::string& serverURL,
+                                                  const std::string& apiKey) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto listed = c.ListProjects();
+    if (!listed) {
+        return fail(listed.error().wrap("list projects"));
+    }
+    return listed;
+}
+
+}  // namespace
+
+Result<std::string> resolveProjectID(const std::string& serverURL, const std::string& apiKey,
+                                     const std::vector<std::string>& selector, std::ostream& err) {
+    if (!selector.empty() && !selector.front().empty()) {
+        return resolveProjectByIDOrName(serverURL, apiKey, selector.front());
+    }
+    auto listed = listProjects(serverURL, apiKey);
+    if (!listed) {
+        return fail(listed.error());
+    }
+    const auto& projects = listed->Projects;
+    if (projects.empty()) {
+        return fail(
+            "no projects found. This is unexpected - your account should have a default project. "
+            "Please try logging out and back in, or contact support");
+    }
+    if (projects.size() == 1) {
+        return projects[0].ID;
+    }
+    err << "Multiple projects found. Please specify one:\n";
+    for (const auto& p : projects) {
+        err << "  " << p.ID << "  " << p.Name << "\n";
+    }
+    err.flush();
+    return fail("multiple projects found, specify project-id");
+}
+
+Result<std::string> resolveProjectByIDOrName(const std::string& serverURL, const std::string& apiKey,
+                                             const std::string& value) {
+    if (hasProjectIDShape(value)) {
+        return value;
+    }
+    auto listed = listProjects(serverURL, apiKey);
+    if (!listed) {
+        return fail(listed.error());
+    }
+    // The first project in the service's order wins, by name or by ID.
+    for (const auto& p : listed->Projects) {
+        if (p.Name == value || p.ID == value) {
+            return p.ID;
+        }
+    }
+    return fail("project not found: " + value);
+}
+
+}  // namespace orvex::commands

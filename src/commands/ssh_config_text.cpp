@@ -1,0 +1,90 @@
+#include <cstdio>
+
+#include "commands/ssh_config_commands.hpp"
+#include "text/quote.hpp"
+
+namespace orvex::commands {
+
+namespace {
+
+bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
+
+bool isLineSeparator(char32_t cp) { return cp == 0x2028 || cp == 0x2029; }
+
+std::string escapeCodePoint(char32_t cp) {
+    switch (cp) {
+        case '\n': return "\\n";
+        case '\r': return "\\r";
+        case '\t': return "\\t";
+        default: break;
+    }
+    char buf[16];
+    if (cp < 0x80) {
+        std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(cp));
+    } else {
+        std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
+    }
+    return buf;
+}
+
+// Walks text by code point; a byte that is not valid UTF-8 stands for itself.
+template <class Visit>
+void eachCodePoint(std::string_view text, Visit visit) {
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        size_t len = text::decodeUTF8(text, i, cp);
+        const bool valid = len != 0;
+        if (!valid) {
+            len = 1;
+        }
+        visit(text.substr(i, len), cp, valid);
+        i += len;
+    }
+}
+
+}  // namespace
+
+std::string extractHostAlias(const std::string& vmID) {
+    const size_t dash = vmID.find('-');
+    if (dash != std::string::npos && dash > 0) {
+        return vmID.substr(0, dash);
+    }
+    return vmID.size() > 8 ? vmID.substr(0, 8) : vmID;
+}
+
+std::string formatSSHConfigBlock(const std::string& vmID, const std::string& ipv6) {
+    return "Host orvex-vm-" + extractHostAlias(vmID) + "\n  HostName " + ipv6 + "\n  User ubuntu\n";
+}
+
+// White space splits a word and "#" ends the line; an unpaired quote makes ssh reject
+// the whole file; "*" and "?" turn a Host alias into a pattern that catches the aliases
+// of other VMs.
+bool fitsSSHConfigWord(std::string_view text) {
+    bool fits = true;
+    eachCodePoint(text, [&](std::string_view, char32_t cp, bool valid) {
+        if (!valid) {
+            return;
+        }
+        const bool special = cp == ' ' || cp == '#' || cp == '"' || cp == '\'' || cp == '*' ||
+                             cp == '?' || isControl(cp) || isLineSeparator(cp);
+        if (special) {
+            fits = false;
+        }
+    });
+    return fits;
+}
+
+std::string escapeControl(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    eachCodePoint(text, [&](std::string_view bytes, char32_t cp, bool valid) {
+        if (valid && (isControl(cp) || isLineSeparator(cp))) {
+            out += escapeCodePoint(cp);
+        } else {
+            out += bytes;
+        }
+    });
+    return out;
+}
+
+}  // namespace orvex::commands

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "config/config.hpp"
+
+// The `ssh-key` group: the SSH public keys of a project, and which local private key
+// belongs to each (the configuration's ssh_keys, read by `orvex ssh`).
+namespace orvex::commands {
+
+// The project's keys as a table and "Total: <service's count> key(s)".
+Result<> executeSSHKeysList(const std::string& serverURL, const std::string& apiKey,
+                            const std::string& projectID, std::ostream& out);
+
+// Registers publicKey under name. With a privateKeyPath, links the key's fingerprint to
+// it in cfg and saves cfg to savePath; a key the project already has is then linked
+// too, when the service's DUPLICATE_KEY message names its fingerprint.
+Result<> executeSSHKeysAdd(config::Config& cfg, const std::string& savePath,
+                           const std::string& projectID, const std::string& name,
+                           const std::string& publicKey, const std::string& privateKeyPath,
+                           std::ostream& out);
+
+Result<> executeSSHKeysRevoke(const std::string& serverURL, const std::string& apiKey,
+                              const std::string& projectID, const std::string& keyID,
+                              std::ostream& out);
+
+// The file's text without surrounding white space; a leading "~/" is the home directory.
+Result<std::string> readKeyFile(const std::string& path);
+
+// Where the private key of a public key file named by the user lives: the name without
+// ".pub", "~/" expanded; "" for "-" or a name without ".pub" (nothing to link).
+std::string privateKeyPathFor(const std::string& keyFile);
+
+// Two words from fixed lists of 30 each, such as "quick-fox".
+std::string generateKeyName();
+
+// Uniform in [0, n) from the system's secure random source; 0 when that fails.
+int64_t randInt(int64_t n);
+
+// The "SHA256:..." word of text up to a space, tab or line feed, or "".
+std::string extractFingerprint(std::string_view text);
+
+}  // namespace orvex::commands

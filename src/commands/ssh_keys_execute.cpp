@@ -1,0 +1,103 @@
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/ssh_keys_commands.hpp"
+#include "text/table.hpp"
+
+namespace orvex::commands {
+
+namespace {
+
+std::string keyRow(const client::SSHKeyResponse& k) {
+    return k.ID + "\t" + (k.Name.empty() ? "(unnamed)" : k.Name) + "\t" + k.Fingerprint + "\t" +
+           k.ExpiresAt + (k.RevokedAt ? " [REVOKED]" : "") + "\n";
+}
+
+Result<> saveMapping(config::Config& cfg, const std::string& savePath,
+                     const std::string& fingerprint, const std::string& privateKeyPath) {
+    if (!cfg.SSHKeys) {
+        cfg.SSHKeys.emplace();
+    }
+    (*cfg.SSHKeys)[fingerprint] = privateKeyPath;
+    return cfg.SaveTo(savePath);
+}
+
+// A key the project already has: link it when the service named its fingerprint.
+Result<> linkDuplicate(config::Config& cfg, const std::string& savePath, const Error& registration,
+                       const std::string& privateKeyPath, std::ostream& out) {
+    const client::APIError* api = registration.api();
+    if (api == nullptr || api->Code != "DUPLICATE_KEY" || privateKeyPath.empty()) {
+        return fail(registration);
+    }
+    const std::string fingerprint = extractFingerprint(api->Message);
+    if (fingerprint.empty() || !saveMapping(cfg, savePath, fingerprint, privateKeyPath)) {
+        return fail(registration);
+    }
+    out << "Key already registered. Linked local key for 'orvex ssh':\n";
+    out << "  Fingerprint: " << fingerprint << "\n";
+    out << "  Private key: " << privateKeyPath << "\n";
+    return {};
+}
+
+}  // namespace
+
+Result<> executeSSHKeysList(const std::string& serverURL, const std::string& apiKey,
+                            const std::string& projectID, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto listed = c.ListSSHKeys(projectID);
+    if (!listed) {
+        return fail(listed.error().wrap("list SSH keys"));
+    }
+    if (listed->Keys.empty()) {
+        out << "No SSH keys found for this project. Run 'orvex ssh-key add <key-file>' to register one.\n";
+        return {};
+    }
+    text::Table table(out);
+    table.write("ID\tNAME\tFINGERPRINT\tEXPIRES\n");
+    for (const auto& k : listed->Keys) {
+        table.write(keyRow(k));
+    }
+    table.flush();
+    out << "\nTotal: " << listed->Count << " key(s)\n";
+    return {};
+}
+
+Result<> executeSSHKeysAdd(config::Config& cfg, const std::string& savePath,
+                           const std::string& projectID, const std::string& name,
+                           const std::string& publicKey, const std::string& privateKeyPath,
+                           std::ostream& out) {
+    client::Client c = client::New(cfg.ServerURL, cfg.APIKey);
+    auto key = c.RegisterSSHKey(projectID, name, publicKey);
+    if (!key) {
+        return linkDuplicate(cfg, savePath, key.error(), privateKeyPath, out);
+    }
+    out << "SSH key registered:\n";
+    out << "  ID:          " << key->ID << "\n";
+    if (!key->Name.empty()) {
+        out << "  Name:        " << key->Name << "\n";
+    }
+    out << "  Fingerprint: " << key->Fingerprint << "\n";
+    out << "  Expires:     " << key->ExpiresAt << "\n";
+    if (!privateKeyPath.empty()) {
+        if (auto saved = saveMapping(cfg, savePath, key->Fingerprint, privateKeyPath); !saved) {
+            out << "\nWarning: could not save SSH key mapping: " << saved.error().message() << "\n";
+        } else {
+            out << "  Private key: " << privateKeyPath << " (saved for 'orvex ssh')\n";
+        }
+    }
+    out << "\nKey will be injected into VMs at spawn time.\n";
+    return {};
+}
+
+Result<> executeSSHKeysRevoke(const std::string& serverURL, const std::string& apiKey,
+                              const std::string& projectID, const std::string& keyID,
+                              std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    if (auto revoked = c.RevokeSSHKey(projectID, keyID); !revoked) {
+        return fail(revoked.error().wrap("revoke SSH key"));
+    }
+    out << "Revoked SSH key " << keyID << "\n";
+    return {};
+}
+
+}  // namespace orvex::commands

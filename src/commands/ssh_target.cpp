@@ -1,0 +1,81 @@
+#include <sys/stat.h>
+
+#include "client/client.hpp"
+#include "commands/ssh_commands.hpp"
+#include "text/quote.hpp"
+
+namespace orvex::commands {
+
+namespace {
+
+std::string joinIDs(const std::vector<const client::VMResponse*>& vms) {
+    std::string ids;
+    for (const auto* vm : vms) {
+        if (!ids.empty()) {
+            ids += ", ";
+        }
+        ids += vm->ID;
+    }
+    return ids;
+}
+
+bool pathExists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+Result<SSHTarget> resolveVMForSSH(const std::string& serverURL, const std::string& apiKey,
+                                  const std::string& vmID) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto listed = c.ListVMs();
+    if (!listed) {
+        return fail(listed.error().wrap("list VMs"));
+    }
+    // A full ID gets no preference over longer IDs that begin with it.
+    std::vector<const client::VMResponse*> matches;
+    for (const auto& vm : listed->VMs) {
+        if (vm.ID.starts_with(vmID)) {
+            matches.push_back(&vm);
+        }
+    }
+    if (matches.empty()) {
+        return fail("VM " + text::quote(vmID) + " not found");
+    }
+    if (matches.size() > 1) {
+        return fail("ambiguous VM ID " + text::quote(vmID) +
+                    " matches multiple VMs: " + joinIDs(matches));
+    }
+    const client::VMResponse& vm = *matches.front();
+    if (vm.State != "running") {
+        return fail("VM " + vm.ID + " is not running (state: " + vm.State + ")");
+    }
+    if (vm.IPv6Address.empty()) {
+        return fail("VM " + vm.ID + " has no IPv6 address");
+    }
+    return SSHTarget{.ipv6 = vm.IPv6Address, .projectID = vm.ProjectID};
+}
+
+std::string findIdentityForProject(const config::Config& cfg, const std::string& projectID) {
+    if (!cfg.SSHKeys || cfg.SSHKeys->empty()) {
+        return "";
+    }
+    client::Client c = client::New(cfg.ServerURL, cfg.APIKey);
+    auto listed = c.ListSSHKeys(projectID);
+    if (!listed) {
+        return "";  // the next choice of identity applies
+    }
+    for (const auto& key : listed->Keys) {
+        if (key.RevokedAt) {
+            continue;
+        }
+        const auto mapped = cfg.SSHKeys->find(key.Fingerprint);
+        if (mapped != cfg.SSHKeys->end() && pathExists(mapped->second)) {
+            return mapped->second;
+        }
+    }
+    return "";
+}
+
+}  // namespace orvex::commands

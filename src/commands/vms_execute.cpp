@@ -1,0 +1,140 @@
+#include <ostream>
+#include <string>
+
+#include "client/client.hpp"
+#include "commands/vms_commands.hpp"
+#include "text/table.hpp"
+
+namespace orvex::commands {
+
+namespace {
+
+std::string vmRow(const client::VMResponse& vm) {
+    std::string row;
+    row.reserve(vm.ID.size() + vm.ProjectID.size() + vm.IPv6Address.size() + vm.State.size() + 48);
+    row.append(vm.ID).append("\t").append(vm.ProjectID).append("\t");
+    row.append(vm.IPv6Address).append("\t").append(vm.State).append("\t");
+    row.append(std::to_string(vm.MemoryMB)).append("MB\t");
+    row.append(std::to_string(vm.VCPU)).append("\n");
+    return row;
+}
+
+void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostream& out) {
+    auto keys = c.ListSSHKeys(projectID);
+    if (!keys || keys->Keys.empty()) {
+        return;
+    }
+    out << "\nSSH Keys (project):\n";
+    for (const auto& k : keys->Keys) {
+        out << "  " << (k.Name.empty() ? "(unnamed)" : k.Name) << "  " << k.Fingerprint
+            << (k.RevokedAt ? " [REVOKED]" : "") << "\n";
+    }
+}
+
+}  // namespace
+
+Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto listed = c.ListVMs();
+    if (!listed) {
+        return fail(listed.error().wrap("list VMs"));
+    }
+    if (listed->VMs.empty()) {
+        out << "No VMs found. Run 'orvex vm spawn' to create one.\n";
+        return {};
+    }
+    text::Table table(out);
+    table.write("ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n");
+    for (const auto& vm : listed->VMs) {
+        table.write(vmRow(vm));
+    }
+    table.flush();
+    out << "\nTotal: " << listed->Count << " VM(s)\n";
+    return {};
+}
+
+Result<> executeVMsSpawn(const std::string& serverURL, const std::string& apiKey,
+                         const std::string& projectID, const std::string& blueprint,
+                         const std::string& tier, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto spawned = c.SpawnVM(projectID, blueprint, tier);
+    if (!spawned) {
+        return fail(spawned.error().wrap("spawn VM"));
+    }
+    out << "Spawned VM:\n";
+    out << "  ID:       " << spawned->VMID << "\n";
+    out << "  Project:  " << spawned->ProjectID << "\n";
+    out << "  IPv6:     " << spawned->GuestIP << "\n";
+    out << "  Status:   " << spawned->Status << "\n";
+    if (spawned->BootMs > 0) {
+        out << "  Boot:     " << spawned->BootMs << " ms\n";
+    }
+    out << "\nSSH access:\n";
+    out << "  " << spawned->SSHCommand << "\n";
+    return {};
+}
+
+Result<> executeVMsDelete(const std::string& serverURL, const std::string& apiKey,
+                          const std::string& vmID, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    if (auto deleted = c.DeleteVM(vmID); !deleted) {
+        return fail(deleted.error().wrap("delete VM"));
+    }
+    out << "Deleted VM " << vmID << "\n";
+    return {};
+}
+
+Result<> executeVMsFreeze(const std::string& serverURL, const std::string& apiKey,
+                          const std::string& vmID, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto frozen = c.FreezeVM(vmID);
+    if (!frozen) {
+        return fail(frozen.error().wrap("freeze VM"));
+    }
+    out << "Frozen VM " << frozen->ID << "\n";
+    out << "  State: " << frozen->State << "\n";
+    return {};
+}
+
+Result<> executeVMsThaw(const std::string& serverURL, const std::string& apiKey,
+                        const std::string& vmID, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto thawed = c.ThawVM(vmID);
+    if (!thawed) {
+        return fail(thawed.error().wrap("thaw VM"));
+    }
+    out << "Thawed VM " << thawed->ID << "\n";
+    out << "  State: " << thawed->State << "\n";
+    if (thawed->ThawMs > 0) {
+        out << "  Thaw time: " << thawed->ThawMs << " ms\n";
+    }
+    return {};
+}
+
+Result<> executeVMsShow(const std::string& serverURL, const std::string& apiKey,
+                        const std::string& vmID, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto vm = c.GetVM(vmID);
+    if (!vm) {
+        return fail(vm.error().wrap("get VM"));
+    }
+    out << "VM " << vm->ID << "\n";
+    out << "  Project:  " << vm->ProjectID << "\n";
+    out << "  State:    " << vm->State << "\n";
+    out << "  IPv6:     " << vm->IPv6Address << "\n";
+    out << "  Memory:   " << vm->MemoryMB << " MB\n";
+    out << "  vCPU:     " << vm->VCPU << "\n";
+    if (!vm->CreatedAt.empty()) {
+        out << "  Created:  " << vm->CreatedAt << "\n";
+    }
+    if (!vm->IPv6Address.empty()) {
+        out << "\nSSH Access:\n";
+        out << "  ssh ubuntu@" << vm->IPv6Address << "\n";
+    }
+    if (!vm->ProjectID.empty()) {
+        writeProjectKeys(c, vm->ProjectID, out);
+    }
+    return {};
+}
+
+}  // namespace orvex::commands
