@@ -1,4 +1,14 @@
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/balance_commands.hpp"
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "text/json_writer.hpp"
+#include "text/numbers.hpp"
+#include "text/rfc3339.hpp"
+#include "text/table.hpp"
+#include "text/truncate.hpp"
 
 namespace orvex::commands {
 
@@ -15,7 +25,126 @@ const char* const kBalanceLong =
     "  # Output as JSON for scripting\n"
     "  orvex balance --json";
 
+constexpr std::int64_t kTransactionLimit = 10;
+constexpr size_t kDescriptionWidth = 40;
+
+// The date of a transaction in its own offset, or its text as received.
+std::string transactionDate(const std::string& createdAt) {
+    const auto t = text::parseRFC3339(createdAt);
+    return t ? text::formatDate(*t) : createdAt;
+}
+
+void printTransactions(std::ostream& out, const client::BalanceTransactionsResponse& list) {
+    out << "Recent Transactions:\n\n";
+    text::Table table(out);
+    table.write("DATE\tTYPE\tAMOUNT\tDESCRIPTION\n");
+    table.write("----\t----\t------\t-----------\n");
+    for (const client::TransactionResponse& t : list.Transactions) {
+        table.row({transactionDate(t.CreatedAt), t.Type, formatAmount(t.Type, t.Amount),
+                   text::truncateString(t.Description, kDescriptionWidth)});
+    }
+    table.flush();
+    out << "\nShowing " << list.Transactions.size() << " transaction(s)\n";
+}
+
+void writeTransaction(text::JsonWriter& w, const TransactionOutput& t) {
+    w.beginObject();
+    w.key("id").value(t.ID);
+    w.key("type").value(t.Type);
+    w.key("amount").value(t.Amount);
+    w.key("description").value(t.Description);
+    w.key("created_at").value(t.CreatedAt);
+    w.endObject();
+}
+
+// No login check: the key in effect, possibly none, goes out and the service decides.
+Result<> runBalance(cli::Context& ctx) {
+    const config::Config cfg = configInEffect(ctx);
+    return executeBalance(cfg.ServerURL, cfg.APIKey, ctx.flags.getBool("json"), ctx.out);
+}
+
 }  // namespace
+
+std::string formatAmount(const std::string& type, double amount) {
+    return (type == "credit" ? "+" : "-") + text::formatFixed2(amount) + " OCU";
+}
+
+BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
+                                const client::BalanceTransactionsResponse& transactions) {
+    BalanceOutput o{
+        .ProjectID = balance.ProjectID,
+        .Balance = balance.Balance,
+        .UpdatedAt = balance.UpdatedAt,
+    };
+    for (const client::TransactionResponse& t : transactions.Transactions) {
+        o.Transactions.push_back({
+            .ID = t.ID,
+            .Type = t.Type,
+            .Amount = t.Amount,
+            .Description = t.Description,
+            .CreatedAt = t.CreatedAt,
+        });
+    }
+    return o;
+}
+
+Result<> outputBalanceJSON(const client::BalanceResponse& balance,
+                           const client::BalanceTransactionsResponse& transactions,
+                           std::ostream& out) {
+    const BalanceOutput o = makeBalanceOutput(balance, transactions);
+    text::JsonWriter w;
+    w.beginObject();
+    w.key("project_id").value(o.ProjectID);
+    w.key("balance").value(o.Balance);
+    w.key("updated_at").value(o.UpdatedAt);
+    w.key("transactions").beginArray();
+    for (const TransactionOutput& t : o.Transactions) {
+        writeTransaction(w, t);
+    }
+    w.endArray();
+    w.endObject();
+    auto doc = w.document();
+    if (!doc) {
+        return fail(doc.error());
+    }
+    out << *doc;
+    return {};
+}
+
+Result<> outputBalanceHuman(const client::BalanceResponse& balance,
+                            const client::BalanceTransactionsResponse& transactions,
+                            std::ostream& out) {
+    out << "\n";
+    out << "  Current Balance: " << text::formatFixed2(balance.Balance) << " OCU\n";
+    if (const auto updated = text::parseRFC3339(balance.UpdatedAt)) {
+        out << "  Last Updated:    " << text::formatDateTime(*updated) << "\n";
+    }
+    out << "\n";
+    if (transactions.Transactions.empty()) {
+        out << "No transactions found.\n";
+        return {};
+    }
+    printTransactions(out, transactions);
+    return {};
+}
+
+// Both requests are made before anything is printed, so a failure prints nothing.
+Result<> executeBalance(const std::string& serverURL, const std::string& apiKey, bool json,
+                        std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto balance = c.GetBalance();
+    if (!balance) {
+        return fail(balance.error().wrap("get balance"));
+    }
+    auto transactions = c.GetBalanceTransactions(kTransactionLimit, 0);
+    if (!transactions) {
+        return fail(transactions.error().wrap("get transactions"));
+    }
+    if (json) {
+        return outputBalanceJSON(*balance, *transactions, out);
+    }
+    return outputBalanceHuman(*balance, *transactions, out);
+}
 
 cli::Command balanceCommand() {
     return cli::Command{
@@ -23,7 +152,7 @@ cli::Command balanceCommand() {
         .shortHelp = "Show current OCU balance and recent transactions",
         .longHelp = kBalanceLong,
         .flags = {cli::Flag::boolean("json", "Output in JSON format")},
-        .run = notBuiltYet,
+        .run = runBalance,
     };
 }
 

@@ -1,6 +1,93 @@
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/catalogue_commands.hpp"
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "text/table.hpp"
+#include "text/truncate.hpp"
 
 namespace orvex::commands {
+
+namespace {
+
+constexpr size_t kDescriptionWidth = 40;
+
+std::string joined(const client::List<std::string>& items) {
+    std::string out;
+    for (const std::string& item : items) {
+        if (!out.empty()) {
+            out += ", ";
+        }
+        out += item;
+    }
+    return out;
+}
+
+void printTable(std::ostream& out, const client::ListBlueprintsResponse& list) {
+    text::Table table(out);
+    table.write("ID\tNAME\tDESCRIPTION\tMIN MEM\tMIN VCPU\n");
+    for (const client::BlueprintResponse& b : list.Blueprints) {
+        table.row({b.ID, b.Name, text::truncateString(b.Description, kDescriptionWidth),
+                   std::to_string(b.MinMemoryMB) + "MB", std::to_string(b.MinVCPU)});
+    }
+    table.flush();
+}
+
+// The catalogue is public: the client gets no key, so none can leak into the request.
+Result<> runList(cli::Context& ctx) {
+    return executeBlueprintsList(configInEffect(ctx).ServerURL, ctx.out);
+}
+
+Result<> runShow(cli::Context& ctx) {
+    return executeBlueprintsShow(configInEffect(ctx).ServerURL, ctx.args.at(0), ctx.out);
+}
+
+}  // namespace
+
+Result<> executeBlueprintsList(const std::string& serverURL, std::ostream& out) {
+    client::Client c = client::New(serverURL, "");
+    auto list = c.ListBlueprints();
+    if (!list) {
+        return fail(list.error().wrap("list blueprints"));
+    }
+    if (list->Blueprints.empty()) {
+        out << "No blueprints available\n";
+        return {};
+    }
+    printTable(out, *list);
+    out << "\nTotal: " << list->Count << " blueprint(s)\n";
+    out << "\nUse 'orvex blueprints show <id>' for details\n";
+    return {};
+}
+
+Result<> executeBlueprintsShow(const std::string& serverURL, const std::string& id,
+                               std::ostream& out) {
+    client::Client c = client::New(serverURL, "");
+    auto b = c.GetBlueprint(id);
+    if (!b) {
+        return fail(b.error().wrap("get blueprint"));
+    }
+    out << "Blueprint: " << b->ID << "\n";
+    out << "  Name:         " << b->Name << "\n";
+    out << "  Version:      " << b->Version << "\n";
+    if (!b->Description.empty()) {
+        out << "  Description:  " << b->Description << "\n";
+    }
+    out << "\nRequirements:\n";
+    out << "  Min Memory:   " << b->MinMemoryMB << " MB\n";
+    if (b->RecommendedMemoryMB > 0) {
+        out << "  Recommended:  " << b->RecommendedMemoryMB << " MB\n";
+    }
+    out << "  Min vCPU:     " << b->MinVCPU << "\n";
+    if (!b->Tools.empty()) {
+        out << "\nTools:\n  " << joined(b->Tools) << "\n";
+    }
+    if (!b->Tags.empty()) {
+        out << "\nTags:\n  " << joined(b->Tags) << "\n";
+    }
+    return {};
+}
 
 cli::Command blueprintsCommand() {
     using cli::Command;
@@ -13,13 +100,13 @@ cli::Command blueprintsCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List all available blueprints",
-                    .run = notBuiltYet,
+                    .run = runList,
                 },
                 Command{
                     .use = "show <id>",
                     .shortHelp = "Show details of a specific blueprint",
                     .args = cli::ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runShow,
                 },
             },
     };

@@ -1,4 +1,7 @@
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "commands/project_resolution.hpp"
+#include "commands/swarm_commands.hpp"
 
 namespace orvex::commands {
 
@@ -68,6 +71,119 @@ const char* const kJobLong =
     "  orvex swarm job job-abc123 --results    # Show full results with output\n"
     "  orvex swarm job job-abc123 --json       # Output as JSON";
 
+// Handlers: the login check, then the flags, then the execute function.
+
+Result<> runSpawn(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    std::string projectID = ctx.flags.getString("project");
+    if (projectID.empty()) {
+        auto resolved = resolveProjectID(cfg.ServerURL, cfg.APIKey, {}, ctx.err);
+        if (!resolved) {
+            return fail(resolved.error());
+        }
+        projectID = std::move(*resolved);
+    }
+    return executeSwarmSpawn(cfg.ServerURL, cfg.APIKey, projectID, ctx.out,
+                             SwarmSpawnValues{
+                                 .count = ctx.flags.getInt("count"),
+                                 .blueprint = ctx.flags.getString("blueprint"),
+                                 .name = ctx.flags.getString("name"),
+                                 .flavor = ctx.flags.getString("flavor"),
+                             });
+}
+
+// The key file named by --ssh-key; there is no fallback to a configured identity,
+// since the service must be handed exactly the key the user chose.
+Result<std::string> privateKeyFor(const cli::Context& ctx, const std::string& command) {
+    const std::string path = ctx.flags.getString("ssh-key");
+    if (path.empty()) {
+        return fail("--ssh-key is required for swarm " + command);
+    }
+    auto key = loadSSHKeyFile(path);
+    if (!key) {
+        return fail(key.error().wrap("read SSH key"));
+    }
+    return key;
+}
+
+Result<> runRun(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    auto key = privateKeyFor(ctx, "run");
+    if (!key) {
+        return fail(key.error());
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeSwarmRun(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out,
+                           SwarmRunValues{
+                               .command = ctx.flags.getString("command"),
+                               .timeoutSeconds = ctx.flags.getInt("timeout"),
+                               .parallel = ctx.flags.getBool("parallel"),
+                               .privateKey = std::move(*key),
+                           });
+}
+
+Result<> runScatter(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    auto key = privateKeyFor(ctx, "scatter");
+    if (!key) {
+        return fail(key.error());
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeSwarmScatter(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out,
+                               SwarmScatterValues{
+                                   .command = ctx.flags.getString("command"),
+                                   .inputs = ctx.flags.getStringArray("input"),
+                                   .timeoutSeconds = ctx.flags.getInt("timeout"),
+                                   .privateKey = std::move(*key),
+                               });
+}
+
+Result<> runDestroy(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeSwarmDestroy(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
+                               ctx.flags.getBool("destroy-vms"), ctx.out);
+}
+
+Result<> runList(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeSwarmList(cfg.ServerURL, cfg.APIKey, ctx.flags.getString("status"),
+                            ctx.flags.getBool("json"), ctx.out);
+}
+
+Result<> runShow(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    return executeSwarmShow(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.flags.getBool("json"),
+                            ctx.out);
+}
+
+Result<> runJob(cli::Context& ctx) {
+    if (auto ok = requireLogin(ctx); !ok) {
+        return ok;
+    }
+    const config::Config cfg = configInEffect(ctx);
+    const bool json = ctx.flags.getBool("json");
+    if (ctx.flags.getBool("results")) {
+        return executeSwarmJobResults(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), json, ctx.out);
+    }
+    return executeSwarmJobStatus(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), json, ctx.out);
+}
+
 cli::Flag jsonFlag() { return cli::Flag::boolean("json", "Output as JSON"); }
 
 // Not marked required: the handlers check it themselves, after the login check.
@@ -89,7 +205,7 @@ cli::Command swarmSpawnCommand() {
                 Flag::string("name", "Swarm name (required)").required(),
                 Flag::string("flavor", "Flavor ID for VM sizing", "standard"),
             },
-        .run = notBuiltYet,
+        .run = runSpawn,
     };
 }
 
@@ -107,7 +223,7 @@ cli::Command swarmRunCommand() {
                 Flag::boolean("parallel", "Run on all VMs in parallel", true),
                 sshKeyFlag(),
             },
-        .run = notBuiltYet,
+        .run = runRun,
     };
 }
 
@@ -125,7 +241,7 @@ cli::Command swarmScatterCommand() {
                 Flag::integer("timeout", "Timeout per VM in seconds", 600),
                 sshKeyFlag(),
             },
-        .run = notBuiltYet,
+        .run = runScatter,
     };
 }
 
@@ -136,7 +252,7 @@ cli::Command swarmDestroyCommand() {
         .longHelp = kDestroyLong,
         .args = cli::ArgRule::exactly(1),
         .flags = {cli::Flag::boolean("destroy-vms", "Also destroy all VMs in the swarm")},
-        .run = notBuiltYet,
+        .run = runDestroy,
     };
 }
 
@@ -150,7 +266,7 @@ cli::Command swarmListCommand() {
                 cli::Flag::string("status", "Filter by status (pending|active|draining|terminated)"),
                 jsonFlag(),
             },
-        .run = notBuiltYet,
+        .run = runList,
     };
 }
 
@@ -161,7 +277,7 @@ cli::Command swarmShowCommand() {
         .longHelp = kShowLong,
         .args = cli::ArgRule::exactly(1),
         .flags = {jsonFlag()},
-        .run = notBuiltYet,
+        .run = runShow,
     };
 }
 
@@ -172,7 +288,7 @@ cli::Command swarmJobCommand() {
         .longHelp = kJobLong,
         .args = cli::ArgRule::exactly(1),
         .flags = {cli::Flag::boolean("results", "Show full results with output"), jsonFlag()},
-        .run = notBuiltYet,
+        .run = runJob,
     };
 }
 

@@ -1,6 +1,70 @@
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/catalogue_commands.hpp"
 #include "commands/commands.hpp"
+#include "commands/config_in_effect.hpp"
+#include "text/numbers.hpp"
+#include "text/table.hpp"
 
 namespace orvex::commands {
+
+namespace {
+
+void printTable(std::ostream& out, const client::ListTiersResponse& list) {
+    text::Table table(out);
+    table.write("ID\tNAME\tVCPU\tMEMORY\tDISK\tPRICE (OCU/min)\n");
+    for (const client::TierResponse& t : list.Tiers) {
+        table.row({t.ID, t.Name, std::to_string(t.VCPU), std::to_string(t.MemoryMB) + "MB",
+                   std::to_string(t.DiskGB) + "GB", text::formatFixed2(t.PriceOCUPerMin)});
+    }
+    table.flush();
+}
+
+// The catalogue is public: the client gets no key, so none can leak into the request.
+Result<> runList(cli::Context& ctx) {
+    return executeTiersList(configInEffect(ctx).ServerURL, ctx.out);
+}
+
+Result<> runShow(cli::Context& ctx) {
+    return executeTiersShow(configInEffect(ctx).ServerURL, ctx.args.at(0), ctx.out);
+}
+
+}  // namespace
+
+Result<> executeTiersList(const std::string& serverURL, std::ostream& out) {
+    client::Client c = client::New(serverURL, "");
+    auto list = c.ListTiers();
+    if (!list) {
+        return fail(list.error().wrap("list tiers"));
+    }
+    if (list->Tiers.empty()) {
+        out << "No tiers available\n";
+        return {};
+    }
+    printTable(out, *list);
+    out << "\nTotal: " << list->Count << " tier(s)\n";
+    out << "\nUse 'orvex tiers show <id>' for details\n";
+    return {};
+}
+
+Result<> executeTiersShow(const std::string& serverURL, const std::string& id, std::ostream& out) {
+    client::Client c = client::New(serverURL, "");
+    auto t = c.GetTier(id);
+    if (!t) {
+        return fail(t.error().wrap("get tier"));
+    }
+    out << "Tier: " << t->ID << "\n";
+    out << "  Name:      " << t->Name << "\n";
+    out << "  vCPU:      " << t->VCPU << "\n";
+    out << "  Memory:    " << t->MemoryMB << " MB\n";
+    out << "  Disk:      " << t->DiskGB << " GB\n";
+    out << "  Price:     " << text::formatFixed2(t->PriceOCUPerMin) << " OCU/min\n";
+    if (!t->Description.empty()) {
+        out << "  Description: " << t->Description << "\n";
+    }
+    return {};
+}
 
 cli::Command tiersCommand() {
     using cli::Command;
@@ -13,13 +77,13 @@ cli::Command tiersCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List all available tiers",
-                    .run = notBuiltYet,
+                    .run = runList,
                 },
                 Command{
                     .use = "show <id>",
                     .shortHelp = "Show details of a specific tier",
                     .args = cli::ArgRule::exactly(1),
-                    .run = notBuiltYet,
+                    .run = runShow,
                 },
             },
     };

@@ -1,0 +1,129 @@
+// Jobs on a swarm's VMs: submitting one command or a scatter of inputs, and reading a
+// job's progress or results. The private key passes through in memory only: it goes
+// into the one request and nowhere else, not even into an error message.
+
+#include <cerrno>
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/print_json.hpp"
+#include "commands/swarm_commands.hpp"
+#include "config/os_error.hpp"
+#include "config/read_file.hpp"
+
+namespace orvex::commands {
+
+namespace {
+
+// Output without its trailing "\n"s; a "\r" before them stays.
+std::string_view withoutTrailingNewlines(std::string_view s) {
+    const size_t end = s.find_last_not_of('\n');
+    return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
+}
+
+void printResult(std::ostream& out, const client::JobResultItem& r) {
+    out << "\n--- " << r.VMID << " (exit " << r.ExitCode << ", " << r.DurationMs << "ms) ---\n";
+    if (!r.Stdout.empty()) {
+        out << withoutTrailingNewlines(r.Stdout) << "\n";
+    }
+    if (!r.Stderr.empty()) {
+        out << "STDERR: " << withoutTrailingNewlines(r.Stderr) << "\n";
+    }
+}
+
+}  // namespace
+
+Result<std::string> loadSSHKeyFile(const std::string& path) {
+    auto content = config::readWholeFile(path);
+    if (!content) {
+        return fail(content.error().wrap("read " + path));
+    }
+    if (!*content) {
+        return fail(config::pathError("open", path, ENOENT).wrap("read " + path));
+    }
+    return std::move(**content);
+}
+
+Result<> executeSwarmRun(const std::string& serverURL, const std::string& apiKey,
+                         const std::string& swarmID, std::ostream& out,
+                         const SwarmRunValues& values) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto job = c.RunSwarm(swarmID, client::SwarmRunOptions{
+                                       .Command = values.command,
+                                       .TimeoutSeconds = values.timeoutSeconds,
+                                       .Parallel = values.parallel,
+                                       .SSHPrivateKey = values.privateKey,
+                                   });
+    if (!job) {
+        return fail(job.error().wrap("run swarm command"));
+    }
+    out << "Command submitted:\n";
+    out << "  Job ID:   " << job->JobID << "\n";
+    out << "  Status:   " << job->Status << "\n";
+    out << "  VM Count: " << job->VMCount << "\n";
+    return {};
+}
+
+Result<> executeSwarmScatter(const std::string& serverURL, const std::string& apiKey,
+                             const std::string& swarmID, std::ostream& out,
+                             const SwarmScatterValues& values) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto job = c.ScatterSwarm(swarmID, client::ScatterOptions{
+                                           .Command = values.command,
+                                           .Inputs = values.inputs,
+                                           .TimeoutSeconds = values.timeoutSeconds,
+                                           .SSHPrivateKey = values.privateKey,
+                                       });
+    if (!job) {
+        return fail(job.error().wrap("scatter swarm"));
+    }
+    out << "Scatter job created:\n";
+    out << "  Job ID:      " << job->JobID << "\n";
+    out << "  Assignments: " << job->Assignments.size() << "\n";
+    if (!job->Assignments.empty()) {
+        out << "\nAssignments:\n";
+        for (const client::ScatterAssignment& a : job->Assignments) {
+            out << "  " << a.VMID << " -> " << a.Input << "\n";
+        }
+    }
+    return {};
+}
+
+Result<> executeSwarmJobStatus(const std::string& serverURL, const std::string& apiKey,
+                               const std::string& jobID, bool json, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto job = c.GetJobStatus(jobID);
+    if (!job) {
+        return fail(job.error().wrap("get job"));
+    }
+    if (json) {
+        return printJSON(out, *job);
+    }
+    out << "Job " << job->ID << "\n";
+    out << "  Swarm:     " << job->SwarmID << "\n";
+    out << "  Command:   " << job->Command << "\n";
+    out << "  Status:    " << job->Status << "\n";
+    out << "  VMs:       " << job->VMCount << "\n";
+    out << "  Completed: " << job->Completed << "\n";
+    out << "  Failed:    " << job->Failed << "\n";
+    return {};
+}
+
+Result<> executeSwarmJobResults(const std::string& serverURL, const std::string& apiKey,
+                                const std::string& jobID, bool json, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto results = c.GetJobResults(jobID);
+    if (!results) {
+        return fail(results.error().wrap("get job results"));
+    }
+    if (json) {
+        return printJSON(out, *results);
+    }
+    out << "Job " << results->JobID << " Results (" << results->Results.size() << " VMs)\n";
+    for (const client::JobResultItem& r : results->Results) {
+        printResult(out, r);
+    }
+    return {};
+}
+
+}  // namespace orvex::commands

@@ -1,0 +1,120 @@
+// Creating, listing, showing and deleting swarms.
+
+#include <algorithm>
+#include <ostream>
+
+#include "client/client.hpp"
+#include "commands/print_json.hpp"
+#include "commands/swarm_commands.hpp"
+#include "text/table.hpp"
+
+namespace orvex::commands {
+
+namespace {
+
+constexpr size_t kVMIDsShown = 10;
+constexpr size_t kCreatedDateSize = 10;  // "2026-01-15" of a full timestamp
+
+void printVMIDs(std::ostream& out, const client::List<std::string>& ids) {
+    if (ids.empty()) {
+        return;
+    }
+    if (ids.size() > kVMIDsShown) {
+        out << "\nVM IDs: (showing first " << kVMIDsShown << " of " << ids.size() << ")\n";
+    } else {
+        out << "\nVM IDs:\n";
+    }
+    const size_t shown = std::min(ids.size(), kVMIDsShown);
+    for (size_t i = 0; i < shown; ++i) {
+        out << "  - " << ids[i] << "\n";
+    }
+}
+
+void printSwarmTable(std::ostream& out, const client::ListSwarmsResponse& list) {
+    text::Table table(out);
+    table.write("ID\tNAME\tVMS\tSTATUS\tCREATED\n");
+    for (const client::SwarmResponse& s : list.Swarms) {
+        const std::string created = s.CreatedAt.substr(0, kCreatedDateSize);
+        table.row({s.ID, s.Name, std::to_string(s.VMCount), s.Status, created});
+    }
+    table.flush();
+}
+
+}  // namespace
+
+Result<> executeSwarmSpawn(const std::string& serverURL, const std::string& apiKey,
+                           const std::string& projectID, std::ostream& out,
+                           const SwarmSpawnValues& values) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto spawned = c.SpawnBatch(projectID, client::SpawnBatchOptions{
+                                               .Count = values.count,
+                                               .BlueprintID = values.blueprint,
+                                               .FlavorID = values.flavor,
+                                               .SwarmName = values.name,
+                                           });
+    if (!spawned) {
+        return fail(spawned.error().wrap("spawn swarm"));
+    }
+    out << "Spawned swarm:\n";
+    out << "  ID:      " << spawned->SwarmID << "\n";
+    out << "  Name:    " << spawned->SwarmName << "\n";
+    out << "  VMs:     " << spawned->Count << "\n";
+    out << "  Status:  " << spawned->Status << "\n";
+    printVMIDs(out, spawned->VMIDs);
+    return {};
+}
+
+// The ID printed is the one typed: the reply does not name the swarm.
+Result<> executeSwarmDestroy(const std::string& serverURL, const std::string& apiKey,
+                             const std::string& swarmID, bool destroyVMs, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto deleted = c.DestroySwarm(swarmID, destroyVMs);
+    if (!deleted) {
+        return fail(deleted.error().wrap("destroy swarm"));
+    }
+    out << "Deleted swarm " << swarmID << "\n";
+    if (deleted->VMsDestroyed > 0) {
+        out << "  VMs destroyed: " << deleted->VMsDestroyed << "\n";
+    }
+    return {};
+}
+
+Result<> executeSwarmList(const std::string& serverURL, const std::string& apiKey,
+                          const std::string& status, bool json, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto list = c.ListSwarms(status);
+    if (!list) {
+        return fail(list.error().wrap("list swarms"));
+    }
+    if (json) {
+        return printJSON(out, *list);
+    }
+    if (list->Swarms.empty()) {
+        out << "No swarms found. Run 'orvex swarm spawn' to create one.\n";
+        return {};
+    }
+    printSwarmTable(out, *list);
+    // The service's count, which may differ from the rows shown.
+    out << "\nTotal: " << list->Count << " swarm(s)\n";
+    return {};
+}
+
+Result<> executeSwarmShow(const std::string& serverURL, const std::string& apiKey,
+                          const std::string& swarmID, bool json, std::ostream& out) {
+    client::Client c = client::New(serverURL, apiKey);
+    auto swarm = c.GetSwarm(swarmID);
+    if (!swarm) {
+        return fail(swarm.error().wrap("get swarm"));
+    }
+    if (json) {
+        return printJSON(out, *swarm);
+    }
+    out << "Swarm " << swarm->ID << "\n";
+    out << "  Name:     " << swarm->Name << "\n";
+    out << "  VMs:      " << swarm->VMCount << "\n";
+    out << "  Status:   " << swarm->Status << "\n";
+    out << "  Created:  " << swarm->CreatedAt << "\n";
+    return {};
+}
+
+}  // namespace orvex::commands
