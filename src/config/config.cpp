@@ -7,40 +7,11 @@
 #include "config/paths.hpp"
 #include "config/read_file.hpp"
 #include "config/yaml.hpp"
-#include "text/quote.hpp"
+#include "text/trim.hpp"
 
 namespace orvex::config {
 
-namespace {
-
-// White space as Unicode defines it, so a key of only no-break spaces is no key.
-bool isSpace(char32_t cp) {
-    switch (cp) {
-        case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-        case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
-
-// Whether s holds anything but white space.
-bool hasNonSpace(std::string_view s) {
-    for (size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        const size_t len = text::decodeUTF8(s, i, cp);
-        if (len == 0 || !isSpace(cp)) {
-            return true;
-        }
-        i += len;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool Config::HasAPIKey() const { return hasNonSpace(APIKey); }
+bool Config::HasAPIKey() const { return !text::isBlank(APIKey); }
 
 Result<> Config::SaveTo(const std::string& path) const {
     if (auto dir = makeDirs(dirOf(path), 0700); !dir) {
