@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orvex::emulator {
+
+// Seconds since the Unix epoch, wall clock.
+std::int64_t nowSeconds();
+
+// RFC 3339 text in UTC, e.g. 2026-01-15T10:00:00Z.
+std::string rfc3339(std::int64_t seconds);
+
+// Start of a YYYY-MM-DD day in UTC, or nothing when the text is not such a date.
+std::optional<std::int64_t> parseDay(const std::string& text);
+
+}  // namespace orvex::emulator

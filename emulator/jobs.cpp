@@ -1,0 +1,111 @@
+#include "clock.hpp"
+#include "run_command.hpp"
+#include "service.hpp"
+
+namespace orvex::emulator {
+
+namespace {
+
+Job* findJob(State& state, const std::string& id) {
+  for (auto& j : state.jobs) {
+    if (j.id == id) {
+      return &j;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// Called with mu_ held. Without --exec-jobs every VM answers at once with a result that says
+// plainly it was simulated; with it, the commands run on this machine in worker threads.
+void Service::startJob(const std::string& jobId, std::vector<std::string> commands, std::int64_t timeoutSeconds,
+                       bool parallel) {
+  Job* job = findJob(state_, jobId);
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < job->results.size(); ++i) {
+    Vm* vm = ownedVm(job->accountId, job->results[i].vmId);
+    if (vm == nullptr || vm->state != "running") {
+      finishTask(jobId, i, {"", "", 255, "", vm ? "VM is " + vm->state + "\n" : "VM no longer exists\n", 0, true});
+    } else if (!settings_.execJobs) {
+      finishTask(jobId, i, {"", "", 0, "[simulated] " + commands[i] + "\n", "", 0, true});
+    } else {
+      pending.push_back(i);
+    }
+  }
+  if (pending.empty()) {
+    return;
+  }
+  auto task = [this, jobId, commands, timeoutSeconds](std::size_t i) {
+    CommandOutcome outcome = runCommand(commands[i], timeoutSeconds, stopping_);
+    std::lock_guard lock(mu_);
+    finishTask(jobId, i, {"", "", outcome.exitCode, outcome.out, outcome.err, outcome.durationMs, true});
+    save();
+  };
+  if (parallel) {
+    for (std::size_t i : pending) {
+      spawnWorker([task, i] { task(i); });
+    }
+  } else {
+    spawnWorker([task, pending] {
+      for (std::size_t i : pending) {
+        task(i);
+      }
+    });
+  }
+}
+
+void Service::spawnWorker(std::function<void()> work) {
+  std::lock_guard lock(workersMu_);
+  std::erase_if(workers_, [](Worker& w) {
+    if (!w.done->load()) {
+      return false;
+    }
+    w.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  workers_.push_back({std::thread([work = std::move(work), done] {
+                        work();
+                        done->store(true);
+                      }),
+                      done});
+}
+
+// Called with mu_ held; keeps the VM and input already recorded for the task.
+void Service::finishTask(const std::string& jobId, std::size_t index, JobResult result) {
+  Job* job = findJob(state_, jobId);
+  if (job == nullptr || index >= job->results.size()) {
+    return;
+  }
+  JobResult& slot = job->results[index];
+  result.vmId = slot.vmId;
+  result.input = slot.input;
+  slot = std::move(result);
+  bool allDone = true;
+  bool anyFailed = false;
+  for (const auto& r : job->results) {
+    allDone = allDone && r.done;
+    anyFailed = anyFailed || (r.done && r.exitCode != 0);
+  }
+  if (allDone) {
+    job->status = anyFailed ? "failed" : "completed";
+    job->completedAt = nowSeconds();
+  }
+}
+
+void Service::shutdown() {
+  stopping_ = true;
+  std::vector<Worker> workers;
+  {
+    std::lock_guard lock(workersMu_);
+    workers.swap(workers_);
+  }
+  for (auto& w : workers) {
+    if (w.thread.joinable()) {
+      w.thread.join();
+    }
+  }
+}
+
+}  // namespace orvex::emulator

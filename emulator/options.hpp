@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace orvex::emulator {
+
+struct Options {
+  std::string host = "127.0.0.1";
+  int port = 8443;  // 0 picks a free port
+  std::string tlsDir;
+  std::string statePath;
+  bool http = false;
+  bool execJobs = false;
+  bool allowPublic = false;
+  bool help = false;
+};
+
+// Parses the command line; returns an error text, empty on success.
+std::string parseOptions(int argc, char** argv, Options& options);
+bool isLoopback(const std::string& host);
+extern const char* const kUsage;
+
+}  // namespace orvex::emulator

@@ -1,0 +1,254 @@
+#include <cstdio>
+
+#include "clock.hpp"
+#include "service.hpp"
+
+namespace orvex::emulator {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr double kStartingCredit = 100.0;
+constexpr std::int64_t kDefaultQuota = 10;
+constexpr std::size_t kMinPasswordBytes = 8;
+constexpr std::size_t kMaxPasswordBytes = 1024;
+
+bool plausibleEmail(const std::string& email) {
+  auto at = email.find('@');
+  if (email.size() > 254 || at == std::string::npos || at == 0 || at + 1 >= email.size() ||
+      email.find('@', at + 1) != std::string::npos) {
+    return false;
+  }
+  for (unsigned char c : email) {
+    if (c <= ' ' || c == 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Checked<bool> checkNewPassword(const std::string& password) {
+  if (password.size() < kMinPasswordBytes) {
+    return std::unexpected(invalid("password must be at least 8 characters"));
+  }
+  if (password.size() > kMaxPasswordBytes) {
+    return std::unexpected(invalid("password is too long"));
+  }
+  return true;
+}
+
+// E-mail addresses compare without regard to letter case.
+std::string normalEmail(std::string email) {
+  for (auto& c : email) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return email;
+}
+
+}  // namespace
+
+Account* Service::accountByEmail(const std::string& email) {
+  for (auto& a : state_.accounts) {
+    if (a.email == normalEmail(email)) {
+      return &a;
+    }
+  }
+  return nullptr;
+}
+
+std::pair<std::string, std::string> Service::issueKey(const std::string& accountId, const std::string& name) {
+  std::string key = "orx_" + hexEncode(randomBytes(24));
+  ApiKey record{newUUID(), accountId, name, key.substr(0, 12), sha256Hex(key), nowSeconds()};
+  state_.apiKeys.push_back(record);
+  return {record.id, key};
+}
+
+// A verified account gets what every account starts with: a default project and a credit.
+void Service::openAccount(Account& account) {
+  account.verified = true;
+  account.verifyCodeHash.clear();
+  Project& project = createProjectRecord(account.id, "default", kDefaultQuota);
+  state_.transactions.push_back({newUUID(), account.id, project.id, "credit", kStartingCredit,
+                                 "Welcome credit", nowSeconds()});
+}
+
+Reply Service::signup(Call& call) {
+  auto body = objectBody(call.req.body, false);
+  if (!body) {
+    return body.error();
+  }
+  auto email = requiredString(*body, "email");
+  auto password = requiredString(*body, "password");
+  if (!email) {
+    return email.error();
+  }
+  if (!password) {
+    return password.error();
+  }
+  if (!plausibleEmail(*email)) {
+    return invalid("email is not a valid address");
+  }
+  if (auto good = checkNewPassword(*password); !good) {
+    return good.error();
+  }
+  Account* account = accountByEmail(*email);
+  if (account != nullptr && account->verified) {
+    return failure(409, "ALREADY_EXISTS", "an account with this email already exists");
+  }
+  if (account == nullptr) {
+    state_.accounts.push_back({newUUID(), normalEmail(*email), {}, false, "", "", nowSeconds()});
+    account = &state_.accounts.back();
+  }
+  // Signing up again before verifying replaces the password and the code.
+  account->password = hashPassword(*password);
+  std::string code = newCode();
+  account->verifyCodeHash = sha256Hex(code);
+  std::fprintf(stderr, "verification code for %s: %s\n", account->email.c_str(), code.c_str());
+  return ok({{"message", "Account created. A verification code has been sent to " + account->email + "."}}, 201);
+}
+
+Reply Service::verify(Call& call) {
+  auto body = objectBody(call.req.body, false);
+  if (!body) {
+    return body.error();
+  }
+  auto email = requiredString(*body, "email");
+  auto code = requiredString(*body, "code");
+  if (!email) {
+    return email.error();
+  }
+  if (!code) {
+    return code.error();
+  }
+  Account* account = accountByEmail(*email);
+  if (account == nullptr || account->verifyCodeHash.empty() ||
+      !sameSecret(account->verifyCodeHash, sha256Hex(*code))) {
+    return invalid("invalid email or verification code");
+  }
+  openAccount(*account);
+  auto [id, key] = issueKey(account->id, "verify");
+  return ok({{"api_key", key}, {"api_key_id", id}});
+}
+
+Reply Service::login(Call& call) {
+  auto body = objectBody(call.req.body, false);
+  if (!body) {
+    return body.error();
+  }
+  auto email = requiredString(*body, "email");
+  auto password = requiredString(*body, "password");
+  if (!email) {
+    return email.error();
+  }
+  if (!password) {
+    return password.error();
+  }
+  Account* account = accountByEmail(*email);
+  if (account == nullptr || !checkPassword(account->password, *password)) {
+    return failure(401, "UNAUTHORIZED", "invalid email or password");
+  }
+  if (!account->verified) {
+    return failure(403, "EMAIL_NOT_VERIFIED", "verify your email first with the code sent at signup");
+  }
+  auto [id, key] = issueKey(account->id, "login");
+  return ok({{"api_key", key}, {"api_key_id", id}});
+}
+
+Reply Service::passwordReset(Call& call) {
+  auto body = objectBody(call.req.body, false);
+  if (!body) {
+    return body.error();
+  }
+  auto email = requiredString(*body, "email");
+  if (!email) {
+    return email.error();
+  }
+  // The answer is the same whether or not the account exists, so it reveals no addresses.
+  if (Account* account = accountByEmail(*email); account != nullptr && account->verified) {
+    std::string code = newCode();
+    account->resetCodeHash = sha256Hex(code);
+    std::fprintf(stderr, "password reset code for %s: %s\n", account->email.c_str(), code.c_str());
+  }
+  return ok({{"message", "If an account exists for " + *email + ", a reset code has been sent."}});
+}
+
+Reply Service::passwordResetConfirm(Call& call) {
+  auto body = objectBody(call.req.body, false);
+  if (!body) {
+    return body.error();
+  }
+  auto email = requiredString(*body, "email");
+  auto code = requiredString(*body, "code");
+  auto password = requiredString(*body, "new_password");
+  for (const auto* field : {&email, &code, &password}) {
+    if (!*field) {
+      return field->error();
+    }
+  }
+  Account* account = accountByEmail(*email);
+  if (account == nullptr || account->resetCodeHash.empty() ||
+      !sameSecret(account->resetCodeHash, sha256Hex(*code))) {
+    return invalid("invalid email or reset code");
+  }
+  if (auto good = checkNewPassword(*password); !good) {
+    return good.error();
+  }
+  account->password = hashPassword(*password);
+  account->resetCodeHash.clear();
+  return ok({{"message", "Password updated."}});
+}
+
+Reply Service::me(Call& call) {
+  for (const auto& a : state_.accounts) {
+    if (a.id == call.accountId) {
+      return ok({{"id", a.id}, {"email", a.email}, {"created_at", rfc3339(a.createdAt)}});
+    }
+  }
+  return notFound("account");
+}
+
+Reply Service::listKeys(Call& call) {
+  json keys = json::array();
+  for (const auto& k : state_.apiKeys) {
+    if (k.accountId == call.accountId) {
+      keys.push_back({{"id", k.id},
+                      {"name", k.name},
+                      {"key_prefix", k.prefix},
+                      {"created_at", rfc3339(k.createdAt)},
+                      {"expires_at", nullptr}});
+    }
+  }
+  return ok({{"keys", keys}, {"count", keys.size()}});
+}
+
+Reply Service::createKey(Call& call) {
+  auto body = objectBody(call.req.body, false);
+  if (!body) {
+    return body.error();
+  }
+  auto name = requiredString(*body, "name");
+  if (!name) {
+    return name.error();
+  }
+  if (name->empty() || name->size() > 100) {
+    return invalid("name must be 1 to 100 characters");
+  }
+  auto [id, key] = issueKey(call.accountId, *name);
+  return ok({{"id", id}, {"name", *name}, {"key", key}}, 201);
+}
+
+Reply Service::revokeKey(Call& call) {
+  std::string id = call.param(1);
+  for (auto it = state_.apiKeys.begin(); it != state_.apiKeys.end(); ++it) {
+    if (it->id == id && it->accountId == call.accountId) {
+      state_.apiKeys.erase(it);
+      return noContent();
+    }
+  }
+  return notFound("API key " + id);
+}
+
+}  // namespace orvex::emulator

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model.hpp"
+#include "reply.hpp"
+
+namespace orvex::emulator {
+
+struct ServiceSettings {
+  std::string statePath;  // empty: state lives in memory only
+  bool execJobs = false;
+};
+
+// One request as a handler sees it: the path captures and, for authenticated routes, the caller.
+struct Call {
+  const httplib::Request& req;
+  std::string accountId;
+  std::string param(std::size_t i) const { return req.matches[i].str(); }
+};
+
+// The emulated service: all state behind one mutex, every route answered from it.
+class Service {
+ public:
+  explicit Service(ServiceSettings settings);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Reads the state file when one is set and exists; the text of the failure otherwise.
+  std::string load();
+  void install(httplib::Server& server);
+  // Waits for running jobs, after killing their processes.
+  void shutdown();
+
+ private:
+  using Handler = Reply (Service::*)(Call&);
+  void route(httplib::Server& server, const char* method, const char* pattern, bool auth, Handler handler);
+  Reply dispatch(const httplib::Request& req, bool auth, Handler handler);
+  std::string authenticate(const httplib::Request& req);
+  void save();
+
+  // accounts and keys
+  Reply signup(Call& call);
+  Reply verify(Call& call);
+  Reply login(Call& call);
+  Reply passwordReset(Call& call);
+  Reply passwordResetConfirm(Call& call);
+  Reply me(Call& call);
+  Reply listKeys(Call& call);
+  Reply createKey(Call& call);
+  Reply revokeKey(Call& call);
+  std::pair<std::string, std::string> issueKey(const std::string& accountId, const std::string& name);
+  Account* accountByEmail(const std::string& email);
+  void openAccount(Account& account);
+
+  // projects and VMs
+  Reply listProjects(Call& call);
+  Reply createProject(Call& call);
+  Reply deleteProject(Call& call);
+  Reply listVMs(Call& call);
+  Reply getVM(Call& call);
+  Reply spawnVM(Call& call);
+  Reply freezeVM(Call& call);
+  Reply thawVM(Call& call);
+  Reply deleteVM(Call& call);
+  Project* ownedProject(const std::string& accountId, const std::string& id);
+  Vm* ownedVm(const std::string& accountId, const std::string& id);
+  Project& createProjectRecord(const std::string& accountId, const std::string& name, std::int64_t quota);
+  Checked<Vm> newVm(const Project& project, const std::string& blueprintId, const std::string& tierId);
+  Checked<bool> checkCapacity(const Project& project, std::int64_t extra);
+  void removeVm(const std::string& vmId);
+
+  // SSH keys
+  Reply listSSHKeys(Call& call);
+  Reply registerSSHKey(Call& call);
+  Reply revokeSSHKey(Call& call);
+
+  // swarms and jobs
+  Reply spawnBatch(Call& call);
+  Reply listSwarms(Call& call);
+  Reply getSwarm(Call& call);
+  Reply destroySwarm(Call& call);
+  Reply runSwarm(Call& call);
+  Reply scatterSwarm(Call& call);
+  Reply jobStatus(Call& call);
+  Reply jobResults(Call& call);
+  Swarm* ownedSwarm(const std::string& accountId, const std::string& id);
+  Job* ownedJob(const std::string& accountId, const std::string& id);
+  void startJob(const std::string& jobId, std::vector<std::string> commands, std::int64_t timeoutSeconds,
+                bool parallel);
+  void finishTask(const std::string& jobId, std::size_t index, JobResult result);
+
+  // catalogue, balance and usage
+  Reply listBlueprints(Call& call);
+  Reply getBlueprint(Call& call);
+  Reply listTiers(Call& call);
+  Reply getTier(Call& call);
+  Reply balance(Call& call);
+  Reply transactions(Call& call);
+  Reply listUsage(Call& call);
+  void startUsage(const Vm& vm);
+  void endUsage(const Vm& vm);
+  double balanceOf(const std::string& accountId);
+
+  ServiceSettings settings_;
+  std::mutex mu_;
+  State state_;
+  // A worker thread and whether it has finished, so finished ones can be joined early.
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  void spawnWorker(std::function<void()> work);
+  std::mutex workersMu_;
+  std::vector<Worker> workers_;
+  std::atomic<bool> stopping_{false};
+};
+
+}  // namespace orvex::emulator
