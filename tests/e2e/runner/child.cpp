@@ -117,12 +117,30 @@ std::vector<char*> pointers(const std::vector<std::string>& strings) {
     return out;
 }
 
+// Count of read calls the program has made, or -1 when the system will not tell.
+long readCalls(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long value = 0;
+    while (in >> key >> value) {
+        if (key == "syscr:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
 // Typed text goes in one line at a time, each only once the program waits for input
 // on the terminal with nothing left unread, so that a prompt that flushes or changes
-// the terminal settings cannot swallow the next answer.
-bool waitsForInput(pid_t pid, int slave) {
+// the terminal settings cannot swallow the next answer. The terminal hands typed bytes
+// to its reader a moment after they are written, so an empty input queue alone does
+// not prove the last line was read: the program must also have finished a read since.
+bool waitsForInput(pid_t pid, int slave, long readsWhenTyped) {
     int queued = 0;
     if (ioctl(slave, TIOCINQ, &queued) == 0 && queued > 0) {
+        return false;
+    }
+    if (readsWhenTyped >= 0 && readCalls(pid) == readsWhenTyped) {
         return false;
     }
     std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
@@ -174,6 +192,7 @@ struct Streams {
     UniqueFd slave;
     std::string pendingIn;
     std::deque<std::string> typing;
+    long readsWhenTyped = -1;  // the program's read count when the last line went in
 };
 
 void feedStdin(Streams& s) {
@@ -242,8 +261,9 @@ void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline
             reap(pid, r);
             running = false;
         }
-        if (running && !s.typing.empty() && waitsForInput(pid, s.slave.get())) {
+        if (running && !s.typing.empty() && waitsForInput(pid, s.slave.get(), s.readsWhenTyped)) {
             std::string& chunk = s.typing.front();
+            s.readsWhenTyped = readCalls(pid);
             ssize_t n = ::write(s.master.get(), chunk.data(), chunk.size());
             if (n > 0) {
                 chunk.erase(0, static_cast<size_t>(n));
