@@ -146,13 +146,36 @@ Result<std::string> readPassword(const std::string& passwordFlag, std::string_vi
     return text::promptPassword(out, in, prompt);
 }
 
-Result<> executeSignup(const std::string& serverURL, const std::string& email,
-                       const std::string& password, std::ostream& out) {
+Result<> requireEmail(const std::string& email) {
     if (text::isBlank(email)) {
         return fail("email is required");
     }
+    return {};
+}
+
+Result<> requirePassword(const std::string& password) {
     if (text::isBlank(password)) {
         return fail("password is required");
+    }
+    return {};
+}
+
+Result<> saveFreshLogin(const std::string& serverURL, const std::string& apiKey,
+                        const std::string& savePath) {
+    const config::Config fresh{.ServerURL = serverURL, .APIKey = apiKey};
+    if (auto saved = fresh.SaveTo(savePath); !saved) {
+        return fail(saved.error().wrap("save config"));
+    }
+    return {};
+}
+
+Result<> executeSignup(const std::string& serverURL, const std::string& email,
+                       const std::string& password, std::ostream& out) {
+    if (auto ok = requireEmail(email); !ok) {
+        return ok;
+    }
+    if (auto ok = requirePassword(password); !ok) {
+        return ok;
     }
     auto c = client::New(serverURL, "");
     auto r = c.Signup(email, password);
@@ -166,8 +189,8 @@ Result<> executeSignup(const std::string& serverURL, const std::string& email,
 
 Result<> executeVerify(const std::string& serverURL, const std::string& email,
                        const std::string& code, const std::string& savePath, std::ostream& out) {
-    if (text::isBlank(email)) {
-        return fail("email is required");
+    if (auto ok = requireEmail(email); !ok) {
+        return ok;
     }
     if (text::isBlank(code)) {
         return fail("verification code is required");
@@ -177,10 +200,8 @@ Result<> executeVerify(const std::string& serverURL, const std::string& email,
     if (!r) {
         return fail(r.error().wrap("verify"));
     }
-    // A fresh record: SSH settings of an earlier login do not carry over.
-    const config::Config fresh{.ServerURL = serverURL, .APIKey = r->APIKey};
-    if (auto saved = fresh.SaveTo(savePath); !saved) {
-        return fail(saved.error().wrap("save config"));
+    if (auto saved = saveFreshLogin(serverURL, r->APIKey, savePath); !saved) {
+        return saved;
     }
     out << "Verification successful!\n";
     out << "API key saved to " << savePath << "\n";
@@ -190,8 +211,8 @@ Result<> executeVerify(const std::string& serverURL, const std::string& email,
 
 Result<> executePasswordReset(const std::string& serverURL, const std::string& email,
                               std::ostream& out) {
-    if (text::isBlank(email)) {
-        return fail("email is required");
+    if (auto ok = requireEmail(email); !ok) {
+        return ok;
     }
     auto c = client::New(serverURL, "");
     auto r = c.PasswordReset(email);
@@ -207,8 +228,8 @@ Result<> executePasswordReset(const std::string& serverURL, const std::string& e
 Result<> executePasswordResetConfirm(const std::string& serverURL, const std::string& email,
                                      const std::string& code, const std::string& newPassword,
                                      std::ostream& out) {
-    if (text::isBlank(email)) {
-        return fail("email is required");
+    if (auto ok = requireEmail(email); !ok) {
+        return ok;
     }
     if (text::isBlank(code)) {
         return fail("reset code is required");

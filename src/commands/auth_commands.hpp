@@ -24,6 +24,15 @@ Result<std::string> readEmail(const std::string& emailFlag, const std::vector<st
 Result<std::string> readPassword(const std::string& passwordFlag, std::string_view prompt,
                                  std::ostream& out, text::LineReader& in);
 
+// A blank e-mail address or password is refused before the service is asked.
+Result<> requireEmail(const std::string& email);
+Result<> requirePassword(const std::string& password);
+
+// Writes the two-field configuration of a fresh login: SSH settings of an earlier login
+// do not carry over.
+Result<> saveFreshLogin(const std::string& serverURL, const std::string& apiKey,
+                        const std::string& savePath);
+
 // Creates the account; the service e-mails a verification code.
 Result<> executeSignup(const std::string& serverURL, const std::string& email,
                        const std::string& password, std::ostream& out);

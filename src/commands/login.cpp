@@ -32,15 +32,6 @@ const char* const kLoginLong =
 constexpr int kUnauthorized = 401;
 
 // Stores what a login yields: the URL in effect and the key, nothing of the old file.
-Result<> saveFresh(const std::string& serverURL, const std::string& apiKey,
-                   const std::string& savePath) {
-    const config::Config fresh{.ServerURL = serverURL, .APIKey = apiKey};
-    if (auto saved = fresh.SaveTo(savePath); !saved) {
-        return fail(saved.error().wrap("save config"));
-    }
-    return {};
-}
-
 // A key given on the command line wins over everything else: nothing is asked.
 Result<> runLogin(cli::Context& ctx) {
     const std::string serverURL = configInEffect(ctx).ServerURL;
@@ -77,7 +68,7 @@ Result<> executeAPIKeyLogin(const std::string& serverURL, const std::string& api
         }
         return fail(me.error().wrap("login failed"));
     }
-    if (auto saved = saveFresh(serverURL, apiKey, savePath); !saved) {
+    if (auto saved = saveFreshLogin(serverURL, apiKey, savePath); !saved) {
         return saved;
     }
     out << "Logged in as " << me->Email << "\n";
@@ -88,18 +79,18 @@ Result<> executeAPIKeyLogin(const std::string& serverURL, const std::string& api
 Result<> executeEmailPasswordLogin(const std::string& serverURL, const std::string& email,
                                    const std::string& password, const std::string& savePath,
                                    std::ostream& out) {
-    if (text::isBlank(email)) {
-        return fail("email is required");
+    if (auto ok = requireEmail(email); !ok) {
+        return ok;
     }
-    if (text::isBlank(password)) {
-        return fail("password is required");
+    if (auto ok = requirePassword(password); !ok) {
+        return ok;
     }
     auto c = client::New(serverURL, "");
     auto r = c.Login(email, password);
     if (!r) {
         return fail(r.error().wrap("login"));
     }
-    if (auto saved = saveFresh(serverURL, r->APIKey, savePath); !saved) {
+    if (auto saved = saveFreshLogin(serverURL, r->APIKey, savePath); !saved) {
         return saved;
     }
     out << "Login successful!\n";
