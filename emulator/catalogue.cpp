@@ -1,5 +1,7 @@
 #include "catalogue.hpp"
 
+#include <algorithm>
+
 namespace orvex::emulator {
 
 const std::vector<Blueprint>& blueprints() {
@@ -27,22 +29,22 @@ const std::vector<Tier>& tiers() {
   return all;
 }
 
+namespace {
+
+template <typename T>
+const T* findById(const std::vector<T>& items, const std::string& id) {
+  auto it = std::find_if(items.begin(), items.end(), [&](const T& item) { return item.id == id; });
+  return it == items.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
 const Blueprint* findBlueprint(const std::string& id) {
-  for (const auto& b : blueprints()) {
-    if (b.id == id) {
-      return &b;
-    }
-  }
-  return nullptr;
+  return findById(blueprints(), id);
 }
 
 const Tier* findTier(const std::string& id) {
-  for (const auto& t : tiers()) {
-    if (t.id == id) {
-      return &t;
-    }
-  }
-  return nullptr;
+  return findById(tiers(), id);
 }
 
 const Tier& defaultTierFor(const Blueprint& blueprint) {

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -19,6 +20,19 @@ std::string hexDecode(const std::string& hex) {
     out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   }
   return out;
+}
+
+int sextet(char c) {
+  if (c >= 'A' && c <= 'Z') {
+    return c - 'A';
+  }
+  if (c >= 'a' && c <= 'z') {
+    return c - 'a' + 26;
+  }
+  if (c >= '0' && c <= '9') {
+    return c - '0' + 52;
+  }
+  return c == '+' ? 62 : c == '/' ? 63 : -1;
 }
 
 std::string pbkdf2(const std::string& password, const std::string& salt, int iterations) {
@@ -78,29 +92,31 @@ std::string base64Encode(const std::string& bytes, bool pad) {
   return out;
 }
 
+// Strict, as OpenSSH reads key data: padding only at the end, and no stray bits in the last
+// group, so that one text stands for one byte string.
 std::optional<std::string> base64Decode(const std::string& text) {
   if (text.empty() || text.size() % 4 != 0) {
     return std::nullopt;
   }
-  for (char c : text) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-              c == '/' || c == '=';
-    if (!ok) {
+  std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+  std::string out;
+  std::uint32_t bits = 0;
+  int pending = 0;
+  for (std::size_t i = 0; i < text.size() - padding; ++i) {
+    int value = sextet(text[i]);
+    if (value < 0) {
       return std::nullopt;
     }
+    bits = (bits << 6) | static_cast<std::uint32_t>(value);
+    pending += 6;
+    if (pending >= 8) {
+      pending -= 8;
+      out.push_back(static_cast<char>((bits >> pending) & 0xff));
+    }
   }
-  std::string out(3 * text.size() / 4, '\0');
-  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (n < 0) {
+  if ((bits & ((1u << pending) - 1)) != 0) {
     return std::nullopt;
   }
-  // EVP_DecodeBlock counts padding as zero bytes; drop them again.
-  std::size_t padding = 0;
-  for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) {
-    ++padding;
-  }
-  out.resize(static_cast<std::size_t>(n) - padding);
   return out;
 }
 

@@ -1,4 +1,3 @@
-#include "clock.hpp"
 #include "run_command.hpp"
 #include "service.hpp"
 
@@ -90,7 +89,7 @@ void Service::finishTask(const std::string& jobId, std::size_t index, JobResult 
   }
   if (allDone) {
     job->status = anyFailed ? "failed" : "completed";
-    job->completedAt = nowSeconds();
+    job->completedAt = now();
   }
 }
 

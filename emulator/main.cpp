@@ -3,77 +3,18 @@
 #include <httplib.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <thread>
 
 #include "options.hpp"
-#include "reply.hpp"
+#include "server_setup.hpp"
 #include "service.hpp"
 #include "tls.hpp"
 
 namespace orvex::emulator {
 
 namespace {
-
-constexpr std::size_t kMaxBody = 1 << 20;
-
-thread_local std::optional<std::chrono::steady_clock::time_point> requestStart;
-
-std::string errorCodeFor(int status) {
-  switch (status) {
-    case 400:
-      return "VALIDATION_ERROR";
-    case 401:
-      return "UNAUTHORIZED";
-    case 404:
-      return "NOT_FOUND";
-    default:
-      return "HTTP_" + std::to_string(status);
-  }
-}
-
-// Every request is one line on stderr: method, path (never the query or headers, where
-// secrets could travel), status and duration.
-void configure(httplib::Server& server) {
-  server.set_payload_max_length(kMaxBody);
-  // Idle keep-alive connections hold up a stop until they time out; keep that short.
-  server.set_keep_alive_timeout(1);
-  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    double ms = 0;
-    if (requestStart) {
-      ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *requestStart).count();
-      requestStart.reset();
-    }
-    std::fprintf(stderr, "%s %s %d %.1fms\n", req.method.c_str(), req.path.c_str(), res.status, ms);
-  });
-  // Replies the library makes itself (unknown path, oversized body) get the service's error body too.
-  server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (!res.body.empty()) {
-      return;
-    }
-    Reply reply;
-    if (res.status == 413) {
-      reply = invalid("request body is larger than 1 MiB");
-    } else if (res.status == 404) {
-      reply = failure(404, "NOT_FOUND", "no such endpoint: " + req.method + " " + req.path);
-    } else {
-      reply = failure(res.status, errorCodeFor(res.status), "request failed with status " + std::to_string(res.status));
-    }
-    res.status = reply.status;
-    res.set_content(reply.body.dump(), "application/json");
-  });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 500;
-    res.set_content(failure(500, "INTERNAL", "internal error").body.dump(), "application/json");
-  });
-}
 
 int run(int argc, char** argv) {
   Options options;
@@ -121,7 +62,7 @@ int run(int argc, char** argv) {
     }
     server = std::move(ssl);
   }
-  configure(*server);
+  configureServer(*server, true);
   service.install(*server);
 
   int port = options.port;

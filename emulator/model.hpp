@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,6 +131,15 @@ struct State {
   std::vector<UsageRecord> usage;
   std::vector<Transaction> transactions;
 };
+
+// The record with this ID that belongs to the account, or null: to an account, the records
+// of another are as good as absent.
+template <typename T>
+T* findOwned(std::vector<T>& records, const std::string& accountId, const std::string& id) {
+  auto it = std::find_if(records.begin(), records.end(),
+                         [&](const T& r) { return r.id == id && r.accountId == accountId; });
+  return it == records.end() ? nullptr : &*it;
+}
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PasswordHash, saltHex, hashHex, iterations)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Account, id, email, password, verified, verifyCodeHash,

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "clock.hpp"
+#include "request_body.hpp"
 #include "service.hpp"
 
 namespace orvex::emulator {
@@ -59,9 +58,18 @@ Account* Service::accountByEmail(const std::string& email) {
   return nullptr;
 }
 
+Account* Service::accountWithCode(const std::string& email, const std::string& code,
+                                  std::string Account::*codeHash) {
+  Account* account = accountByEmail(email);
+  if (account == nullptr || (account->*codeHash).empty() || !sameSecret(account->*codeHash, sha256Hex(code))) {
+    return nullptr;
+  }
+  return account;
+}
+
 std::pair<std::string, std::string> Service::issueKey(const std::string& accountId, const std::string& name) {
   std::string key = "orx_" + hexEncode(randomBytes(24));
-  ApiKey record{newUUID(), accountId, name, key.substr(0, 12), sha256Hex(key), nowSeconds()};
+  ApiKey record{newUUID(), accountId, name, key.substr(0, 12), sha256Hex(key), now()};
   state_.apiKeys.push_back(record);
   return {record.id, key};
 }
@@ -72,60 +80,47 @@ void Service::openAccount(Account& account) {
   account.verifyCodeHash.clear();
   Project& project = createProjectRecord(account.id, "default", kDefaultQuota);
   state_.transactions.push_back({newUUID(), account.id, project.id, "credit", kStartingCredit,
-                                 "Welcome credit", nowSeconds()});
+                                 "Welcome credit", now()});
 }
 
 Reply Service::signup(Call& call) {
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body);
+  std::string email = body.text("email");
+  std::string password = body.text("password");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto email = requiredString(*body, "email");
-  auto password = requiredString(*body, "password");
-  if (!email) {
-    return email.error();
-  }
-  if (!password) {
-    return password.error();
-  }
-  if (!plausibleEmail(*email)) {
+  if (!plausibleEmail(email)) {
     return invalid("email is not a valid address");
   }
-  if (auto good = checkNewPassword(*password); !good) {
+  if (auto good = checkNewPassword(password); !good) {
     return good.error();
   }
-  Account* account = accountByEmail(*email);
+  Account* account = accountByEmail(email);
   if (account != nullptr && account->verified) {
     return failure(409, "ALREADY_EXISTS", "an account with this email already exists");
   }
   if (account == nullptr) {
-    state_.accounts.push_back({newUUID(), normalEmail(*email), {}, false, "", "", nowSeconds()});
+    state_.accounts.push_back({newUUID(), normalEmail(email), {}, false, "", "", now()});
     account = &state_.accounts.back();
   }
   // Signing up again before verifying replaces the password and the code.
-  account->password = hashPassword(*password);
+  account->password = hashPassword(password);
   std::string code = newCode();
   account->verifyCodeHash = sha256Hex(code);
-  std::fprintf(stderr, "verification code for %s: %s\n", account->email.c_str(), code.c_str());
+  notify("verification code for " + account->email + ": " + code);
   return ok({{"message", "Account created. A verification code has been sent to " + account->email + "."}}, 201);
 }
 
 Reply Service::verify(Call& call) {
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body);
+  std::string email = body.text("email");
+  std::string code = body.text("code");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto email = requiredString(*body, "email");
-  auto code = requiredString(*body, "code");
-  if (!email) {
-    return email.error();
-  }
-  if (!code) {
-    return code.error();
-  }
-  Account* account = accountByEmail(*email);
-  if (account == nullptr || account->verifyCodeHash.empty() ||
-      !sameSecret(account->verifyCodeHash, sha256Hex(*code))) {
+  Account* account = accountWithCode(email, code, &Account::verifyCodeHash);
+  if (account == nullptr) {
     return invalid("invalid email or verification code");
   }
   openAccount(*account);
@@ -134,20 +129,14 @@ Reply Service::verify(Call& call) {
 }
 
 Reply Service::login(Call& call) {
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body);
+  std::string email = body.text("email");
+  std::string password = body.text("password");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto email = requiredString(*body, "email");
-  auto password = requiredString(*body, "password");
-  if (!email) {
-    return email.error();
-  }
-  if (!password) {
-    return password.error();
-  }
-  Account* account = accountByEmail(*email);
-  if (account == nullptr || !checkPassword(account->password, *password)) {
+  Account* account = accountByEmail(email);
+  if (account == nullptr || !checkPassword(account->password, password)) {
     return failure(401, "UNAUTHORIZED", "invalid email or password");
   }
   if (!account->verified) {
@@ -158,45 +147,36 @@ Reply Service::login(Call& call) {
 }
 
 Reply Service::passwordReset(Call& call) {
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
-  }
-  auto email = requiredString(*body, "email");
-  if (!email) {
-    return email.error();
+  RequestBody body(call.req.body);
+  std::string email = body.text("email");
+  if (body.fault()) {
+    return *body.fault();
   }
   // The answer is the same whether or not the account exists, so it reveals no addresses.
-  if (Account* account = accountByEmail(*email); account != nullptr && account->verified) {
+  if (Account* account = accountByEmail(email); account != nullptr && account->verified) {
     std::string code = newCode();
     account->resetCodeHash = sha256Hex(code);
-    std::fprintf(stderr, "password reset code for %s: %s\n", account->email.c_str(), code.c_str());
+    notify("password reset code for " + account->email + ": " + code);
   }
-  return ok({{"message", "If an account exists for " + *email + ", a reset code has been sent."}});
+  return ok({{"message", "If an account exists for " + email + ", a reset code has been sent."}});
 }
 
 Reply Service::passwordResetConfirm(Call& call) {
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body);
+  std::string email = body.text("email");
+  std::string code = body.text("code");
+  std::string password = body.text("new_password");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto email = requiredString(*body, "email");
-  auto code = requiredString(*body, "code");
-  auto password = requiredString(*body, "new_password");
-  for (const auto* field : {&email, &code, &password}) {
-    if (!*field) {
-      return field->error();
-    }
-  }
-  Account* account = accountByEmail(*email);
-  if (account == nullptr || account->resetCodeHash.empty() ||
-      !sameSecret(account->resetCodeHash, sha256Hex(*code))) {
+  Account* account = accountWithCode(email, code, &Account::resetCodeHash);
+  if (account == nullptr) {
     return invalid("invalid email or reset code");
   }
-  if (auto good = checkNewPassword(*password); !good) {
+  if (auto good = checkNewPassword(password); !good) {
     return good.error();
   }
-  account->password = hashPassword(*password);
+  account->password = hashPassword(password);
   account->resetCodeHash.clear();
   return ok({{"message", "Password updated."}});
 }
@@ -225,19 +205,16 @@ Reply Service::listKeys(Call& call) {
 }
 
 Reply Service::createKey(Call& call) {
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body);
+  std::string name = body.text("name");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto name = requiredString(*body, "name");
-  if (!name) {
-    return name.error();
-  }
-  if (name->empty() || name->size() > 100) {
+  if (name.empty() || name.size() > 100) {
     return invalid("name must be 1 to 100 characters");
   }
-  auto [id, key] = issueKey(call.accountId, *name);
-  return ok({{"id", id}, {"name", *name}, {"key", key}}, 201);
+  auto [id, key] = issueKey(call.accountId, name);
+  return ok({{"id", id}, {"name", name}, {"key", key}}, 201);
 }
 
 Reply Service::revokeKey(Call& call) {

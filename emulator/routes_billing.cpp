@@ -41,20 +41,20 @@ Checked<std::int64_t> queryInteger(const httplib::Request& req, const char* name
 void Service::startUsage(const Vm& vm) {
   const Tier* tier = findTier(vm.tier);
   state_.usage.push_back(
-      {newUUID(), vm.accountId, vm.projectId, vm.id, vm.tier, tier ? tier->pricePerMin : 0.0, nowSeconds(), 0});
+      {newUUID(), vm.accountId, vm.projectId, vm.id, vm.tier, tier ? tier->pricePerMin : 0.0, now(), 0});
 }
 
 // Closing a stretch of use charges it to the balance as one debit.
 void Service::endUsage(const Vm& vm) {
-  std::int64_t now = nowSeconds();
+  std::int64_t at = now();
   for (auto& r : state_.usage) {
     if (r.vmId == vm.id && r.endTime == 0) {
-      r.endTime = std::max(now, r.startTime);
-      double amount = ocusOf(r, now);
+      r.endTime = std::max(at, r.startTime);
+      double amount = ocusOf(r, at);
       char text[128];
       std::snprintf(text, sizeof text, "VM %s on %s, %lld s", vm.id.substr(0, 8).c_str(), r.tierId.c_str(),
                     static_cast<long long>(r.endTime - r.startTime));
-      state_.transactions.push_back({newUUID(), r.accountId, r.projectId, "debit", amount, text, now});
+      state_.transactions.push_back({newUUID(), r.accountId, r.projectId, "debit", amount, text, at});
     }
   }
 }
@@ -67,10 +67,10 @@ double Service::balanceOf(const std::string& accountId) {
     }
   }
   // What running VMs have used so far is owed already, though not yet booked.
-  std::int64_t now = nowSeconds();
+  std::int64_t at = now();
   for (const auto& r : state_.usage) {
     if (r.accountId == accountId && r.endTime == 0) {
-      total -= ocusOf(r, now);
+      total -= ocusOf(r, at);
     }
   }
   return total;
@@ -110,7 +110,7 @@ Reply Service::balance(Call& call) {
       break;
     }
   }
-  return ok({{"project_id", projectId}, {"balance", balanceOf(call.accountId)}, {"updated_at", rfc3339(nowSeconds())}});
+  return ok({{"project_id", projectId}, {"balance", balanceOf(call.accountId)}, {"updated_at", rfc3339(now())}});
 }
 
 Reply Service::transactions(Call& call) {
@@ -159,15 +159,15 @@ Reply Service::listUsage(Call& call) {
       until = *day + 86400;  // the whole day counts
     }
   }
-  std::int64_t now = nowSeconds();
+  std::int64_t at = now();
   json list = json::array();
   double total = 0;
   for (const auto& r : state_.usage) {
-    std::int64_t end = r.endTime > 0 ? r.endTime : now;
+    std::int64_t end = r.endTime > 0 ? r.endTime : at;
     if (r.accountId != call.accountId || r.startTime >= until || end < since) {
       continue;
     }
-    double ocus = ocusOf(r, now);
+    double ocus = ocusOf(r, at);
     total += ocus;
     list.push_back({{"id", r.id},
                     {"project_id", r.projectId},

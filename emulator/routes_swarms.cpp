@@ -2,6 +2,7 @@
 
 #include "catalogue.hpp"
 #include "clock.hpp"
+#include "request_body.hpp"
 #include "service.hpp"
 
 namespace orvex::emulator {
@@ -34,12 +35,11 @@ std::string withInput(std::string command, const std::string& input) {
   return command;
 }
 
-Checked<std::int64_t> timeoutOf(const json& body) {
-  auto timeout = optionalInteger(body, "timeout_seconds");
-  if (!timeout) {
-    return std::unexpected(timeout.error());
+Checked<std::int64_t> timeoutOf(RequestBody& body) {
+  std::int64_t t = body.optionalInteger("timeout_seconds").value_or(kDefaultTimeout);
+  if (body.fault()) {
+    return std::unexpected(*body.fault());
   }
-  std::int64_t t = timeout->value_or(kDefaultTimeout);
   if (t < 1 || t > kMaxTimeout) {
     return std::unexpected(invalid("timeout_seconds must be from 1 to " + std::to_string(kMaxTimeout)));
   }
@@ -47,13 +47,27 @@ Checked<std::int64_t> timeoutOf(const json& body) {
 }
 
 // The key only proves the caller could reach the VMs; it is checked for presence and then dropped.
-Checked<bool> checkPrivateKey(const json& body) {
-  auto key = requiredString(body, "ssh_private_key");
-  if (!key) {
-    return std::unexpected(key.error());
+Checked<bool> checkPrivateKey(RequestBody& body) {
+  std::string key = body.text("ssh_private_key");
+  if (body.fault()) {
+    return std::unexpected(*body.fault());
   }
-  if (key->find_first_not_of(" \t\r\n") == std::string::npos) {
+  if (key.find_first_not_of(" \t\r\n") == std::string::npos) {
     return std::unexpected(invalid("ssh_private_key is required to reach the VMs"));
+  }
+  return true;
+}
+
+// What run and scatter both need once their own members are read: the key, a command, VMs.
+Checked<bool> checkJobStart(RequestBody& body, const std::string& command, const Swarm& swarm) {
+  if (auto key = checkPrivateKey(body); !key) {
+    return key;
+  }
+  if (command.empty()) {
+    return std::unexpected(invalid("command must not be empty"));
+  }
+  if (swarm.vmIds.empty()) {
+    return std::unexpected(failure(409, "INVALID_STATE", "swarm " + swarm.id + " has no VMs"));
   }
   return true;
 }
@@ -61,21 +75,11 @@ Checked<bool> checkPrivateKey(const json& body) {
 }  // namespace
 
 Swarm* Service::ownedSwarm(const std::string& accountId, const std::string& id) {
-  for (auto& s : state_.swarms) {
-    if (s.id == id && s.accountId == accountId) {
-      return &s;
-    }
-  }
-  return nullptr;
+  return findOwned(state_.swarms, accountId, id);
 }
 
 Job* Service::ownedJob(const std::string& accountId, const std::string& id) {
-  for (auto& j : state_.jobs) {
-    if (j.id == id && j.accountId == accountId) {
-      return &j;
-    }
-  }
-  return nullptr;
+  return findOwned(state_.jobs, accountId, id);
 }
 
 Reply Service::spawnBatch(Call& call) {
@@ -83,41 +87,27 @@ Reply Service::spawnBatch(Call& call) {
   if (project == nullptr) {
     return notFound("project " + call.param(1));
   }
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body);
+  std::int64_t n = body.optionalInteger("count").value_or(1);
+  std::string blueprint = body.optionalText("blueprint_id").value_or("");
+  std::string tier = body.optionalText("flavor_id").value_or("standard");
+  std::string name = body.text("swarm_name");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto count = optionalInteger(*body, "count");
-  auto blueprint = optionalString(*body, "blueprint_id");
-  auto flavor = optionalString(*body, "flavor_id");
-  auto name = requiredString(*body, "swarm_name");
-  if (!count) {
-    return count.error();
-  }
-  if (!blueprint) {
-    return blueprint.error();
-  }
-  if (!flavor) {
-    return flavor.error();
-  }
-  if (!name) {
-    return name.error();
-  }
-  std::int64_t n = count->value_or(1);
   if (n < 1 || n > kMaxBatch) {
     return invalid("count must be from 1 to " + std::to_string(kMaxBatch));
   }
-  if (name->empty() || name->size() > 64) {
+  if (name.empty() || name.size() > 64) {
     return invalid("swarm_name must be 1 to 64 characters");
   }
   // "standard" sizes each VM for its blueprint; a tier ID picks that tier.
-  std::string tier = flavor->value_or("standard");
   if (tier == "standard") {
     tier.clear();
   }
   std::vector<Vm> fresh;
   for (std::int64_t i = 0; i < n; ++i) {
-    auto vm = newVm(*project, blueprint->value_or(""), tier);
+    auto vm = newVm(*project, blueprint, tier);
     if (!vm) {
       return vm.error();
     }
@@ -126,7 +116,7 @@ Reply Service::spawnBatch(Call& call) {
   if (auto room = checkCapacity(*project, n); !room) {
     return room.error();
   }
-  Swarm swarm{newUUID(), call.accountId, project->id, *name, "active", {}, nowSeconds()};
+  Swarm swarm{newUUID(), call.accountId, project->id, name, "active", {}, now()};
   for (auto& vm : fresh) {
     vm.swarmId = swarm.id;
     swarm.vmIds.push_back(vm.id);
@@ -187,40 +177,25 @@ Reply Service::runSwarm(Call& call) {
   if (swarm == nullptr) {
     return notFound("swarm " + call.param(1));
   }
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
-  }
-  auto command = requiredString(*body, "command");
-  auto parallel = optionalBool(*body, "parallel");
-  auto timeout = timeoutOf(*body);
-  if (!command) {
-    return command.error();
-  }
-  if (!parallel) {
-    return parallel.error();
-  }
+  RequestBody body(call.req.body);
+  std::string command = body.text("command");
+  bool parallel = body.optionalBool("parallel").value_or(false);
+  auto timeout = timeoutOf(body);
   if (!timeout) {
     return timeout.error();
   }
-  if (auto key = checkPrivateKey(*body); !key) {
-    return key.error();
+  if (auto good = checkJobStart(body, command, *swarm); !good) {
+    return good.error();
   }
-  if (command->empty()) {
-    return invalid("command must not be empty");
-  }
-  if (swarm->vmIds.empty()) {
-    return failure(409, "INVALID_STATE", "swarm " + swarm->id + " has no VMs");
-  }
-  Job job{newUUID(), call.accountId, swarm->id, *command, "running", nowSeconds(), 0, {}};
+  Job job{newUUID(), call.accountId, swarm->id, command, "running", now(), 0, {}};
   std::vector<std::string> commands;
   for (const auto& vmId : swarm->vmIds) {
     job.results.push_back({vmId, "", 0, "", "", 0, false});
-    commands.push_back(*command);
+    commands.push_back(command);
   }
   state_.jobs.push_back(job);
   std::size_t vmCount = job.results.size();
-  startJob(job.id, std::move(commands), *timeout, parallel->value_or(false));
+  startJob(job.id, std::move(commands), *timeout, parallel);
   return ok({{"job_id", job.id}, {"status", ownedJob(call.accountId, job.id)->status}, {"vm_count", vmCount}}, 202);
 }
 
@@ -229,44 +204,32 @@ Reply Service::scatterSwarm(Call& call) {
   if (swarm == nullptr) {
     return notFound("swarm " + call.param(1));
   }
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
-  }
-  auto command = requiredString(*body, "command");
-  auto timeout = timeoutOf(*body);
-  if (!command) {
-    return command.error();
-  }
+  RequestBody body(call.req.body);
+  std::string command = body.text("command");
+  auto timeout = timeoutOf(body);
   if (!timeout) {
     return timeout.error();
   }
-  auto inputs = body->find("inputs");
-  if (inputs == body->end() || !inputs->is_array() || inputs->empty()) {
+  auto inputs = body.members().find("inputs");
+  if (inputs == body.members().end() || !inputs->is_array() || inputs->empty()) {
     return invalid("inputs must be a non-empty list of strings");
   }
   if (inputs->size() > kMaxInputs ||
       !std::all_of(inputs->begin(), inputs->end(), [](const json& v) { return v.is_string(); })) {
     return invalid("inputs must be a list of at most " + std::to_string(kMaxInputs) + " strings");
   }
-  if (auto key = checkPrivateKey(*body); !key) {
-    return key.error();
-  }
-  if (command->empty()) {
-    return invalid("command must not be empty");
-  }
-  if (swarm->vmIds.empty()) {
-    return failure(409, "INVALID_STATE", "swarm " + swarm->id + " has no VMs");
+  if (auto good = checkJobStart(body, command, *swarm); !good) {
+    return good.error();
   }
   // Inputs go round the VMs in order, so more inputs than VMs queue up on the same VMs.
-  Job job{newUUID(), call.accountId, swarm->id, *command, "running", nowSeconds(), 0, {}};
+  Job job{newUUID(), call.accountId, swarm->id, command, "running", now(), 0, {}};
   std::vector<std::string> commands;
   json assignments = json::array();
   for (std::size_t i = 0; i < inputs->size(); ++i) {
     std::string input = (*inputs)[i].get<std::string>();
     const std::string& vmId = swarm->vmIds[i % swarm->vmIds.size()];
     job.results.push_back({vmId, input, 0, "", "", 0, false});
-    commands.push_back(withInput(*command, input));
+    commands.push_back(withInput(command, input));
     assignments.push_back({{"vm_id", vmId}, {"input", input}});
   }
   state_.jobs.push_back(job);

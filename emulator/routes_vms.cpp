@@ -2,6 +2,7 @@
 
 #include "catalogue.hpp"
 #include "clock.hpp"
+#include "request_body.hpp"
 #include "service.hpp"
 
 namespace orvex::emulator {
@@ -51,27 +52,17 @@ json vmJson(const Vm& v) {
 }  // namespace
 
 Project* Service::ownedProject(const std::string& accountId, const std::string& id) {
-  for (auto& p : state_.projects) {
-    if (p.id == id && p.accountId == accountId) {
-      return &p;
-    }
-  }
-  return nullptr;
+  return findOwned(state_.projects, accountId, id);
 }
 
 Vm* Service::ownedVm(const std::string& accountId, const std::string& id) {
-  for (auto& v : state_.vms) {
-    if (v.id == id && v.accountId == accountId) {
-      return &v;
-    }
-  }
-  return nullptr;
+  return findOwned(state_.vms, accountId, id);
 }
 
 Project& Service::createProjectRecord(const std::string& accountId, const std::string& name, std::int64_t quota) {
-  std::int64_t now = nowSeconds();
+  std::int64_t created = now();
   std::string prefix = "fd" + hexEncode(randomBytes(1)) + ":" + randomHextets(3);
-  state_.projects.push_back({newUUID(), accountId, name, prefix, quota, now, now});
+  state_.projects.push_back({newUUID(), accountId, name, prefix, quota, created, created});
   return state_.projects.back();
 }
 
@@ -108,7 +99,7 @@ Checked<Vm> Service::newVm(const Project& project, const std::string& blueprintI
             blueprint->id,    tier->id,
             project.ipv6Prefix + ":" + randomHextets(4),
             "running",        tier->memoryMB,
-            tier->vcpu,       nowSeconds()};
+            tier->vcpu,       now()};
 }
 
 void Service::removeVm(const std::string& vmId) {
@@ -134,31 +125,25 @@ Reply Service::listProjects(Call& call) {
 }
 
 Reply Service::createProject(Call& call) {
-  auto body = objectBody(call.req.body, false);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body);
+  std::string name = body.text("name");
+  std::optional<std::int64_t> quota = body.optionalInteger("quota_max_vms");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto name = requiredString(*body, "name");
-  if (!name) {
-    return name.error();
-  }
-  auto quota = optionalInteger(*body, "quota_max_vms");
-  if (!quota) {
-    return quota.error();
-  }
-  if (name->empty() || name->size() > 64) {
+  if (name.empty() || name.size() > 64) {
     return invalid("name must be 1 to 64 characters");
   }
-  std::int64_t limit = quota->value_or(10);
+  std::int64_t limit = quota.value_or(10);
   if (limit < 1 || limit > kMaxQuota) {
     return invalid("quota_max_vms must be between 1 and " + std::to_string(kMaxQuota));
   }
   for (const auto& p : state_.projects) {
-    if (p.accountId == call.accountId && p.name == *name) {
-      return failure(409, "ALREADY_EXISTS", "a project named " + *name + " already exists");
+    if (p.accountId == call.accountId && p.name == name) {
+      return failure(409, "ALREADY_EXISTS", "a project named " + name + " already exists");
     }
   }
-  return ok(projectJson(createProjectRecord(call.accountId, *name, limit)), 201);
+  return ok(projectJson(createProjectRecord(call.accountId, name, limit)), 201);
 }
 
 Reply Service::deleteProject(Call& call) {
@@ -206,19 +191,13 @@ Reply Service::spawnVM(Call& call) {
   if (project == nullptr) {
     return notFound("project " + call.param(1));
   }
-  auto body = objectBody(call.req.body, true);
-  if (!body) {
-    return body.error();
+  RequestBody body(call.req.body, true);
+  std::optional<std::string> blueprint = body.optionalText("blueprint");
+  std::optional<std::string> tier = body.optionalText("tier");
+  if (body.fault()) {
+    return *body.fault();
   }
-  auto blueprint = optionalString(*body, "blueprint");
-  auto tier = optionalString(*body, "tier");
-  if (!blueprint) {
-    return blueprint.error();
-  }
-  if (!tier) {
-    return tier.error();
-  }
-  auto vm = newVm(*project, blueprint->value_or(""), tier->value_or(""));
+  auto vm = newVm(*project, blueprint.value_or(""), tier.value_or(""));
   if (!vm) {
     return vm.error();
   }
@@ -236,36 +215,39 @@ Reply Service::spawnVM(Call& call) {
             201);
 }
 
-Reply Service::freezeVM(Call& call) {
+// The caller's VM named in the path, when it is in `state`: what freeze and thaw start from.
+Checked<Vm*> Service::vmInState(Call& call, const std::string& state) {
   Vm* vm = ownedVm(call.accountId, call.param(1));
   if (vm == nullptr) {
-    return notFound("VM " + call.param(1));
+    return std::unexpected(notFound("VM " + call.param(1)));
   }
-  if (auto body = objectBody(call.req.body, true); !body) {
-    return body.error();
+  if (RequestBody body(call.req.body, true); body.fault()) {
+    return std::unexpected(*body.fault());
   }
-  if (vm->state != "running") {
-    return failure(409, "INVALID_STATE", "VM " + vm->id + " is " + vm->state + ", not running");
+  if (vm->state != state) {
+    return std::unexpected(failure(409, "INVALID_STATE", "VM " + vm->id + " is " + vm->state + ", not " + state));
   }
-  vm->state = "frozen";
-  endUsage(*vm);
-  return ok({{"id", vm->id}, {"state", vm->state}, {"frozen", true}});
+  return vm;
+}
+
+Reply Service::freezeVM(Call& call) {
+  auto vm = vmInState(call, "running");
+  if (!vm) {
+    return vm.error();
+  }
+  (*vm)->state = "frozen";
+  endUsage(**vm);
+  return ok({{"id", (*vm)->id}, {"state", (*vm)->state}, {"frozen", true}});
 }
 
 Reply Service::thawVM(Call& call) {
-  Vm* vm = ownedVm(call.accountId, call.param(1));
-  if (vm == nullptr) {
-    return notFound("VM " + call.param(1));
+  auto vm = vmInState(call, "frozen");
+  if (!vm) {
+    return vm.error();
   }
-  if (auto body = objectBody(call.req.body, true); !body) {
-    return body.error();
-  }
-  if (vm->state != "frozen") {
-    return failure(409, "INVALID_STATE", "VM " + vm->id + " is " + vm->state + ", not frozen");
-  }
-  vm->state = "running";
-  startUsage(*vm);
-  return ok({{"id", vm->id}, {"state", vm->state}, {"thawed", true}, {"thaw_ms", randomBetween(20, 90)}});
+  (*vm)->state = "running";
+  startUsage(**vm);
+  return ok({{"id", (*vm)->id}, {"state", (*vm)->state}, {"thawed", true}, {"thaw_ms", randomBetween(20, 90)}});
 }
 
 Reply Service::deleteVM(Call& call) {

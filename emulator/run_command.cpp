@@ -50,6 +50,50 @@ CommandOutcome failed(const std::string& why) {
   return {255, "", why + "\n", 0};
 }
 
+// The time limit of one command, or the emulator stopping, whichever comes first.
+struct Deadline {
+  std::chrono::steady_clock::time_point at;
+  const std::atomic<bool>& stop;
+  bool reached() const { return stop.load() || std::chrono::steady_clock::now() >= at; }
+};
+
+// Copies the command's output until both pipes reach their end; false when time ran out first.
+bool collectOutput(int outFd, int errFd, CommandOutcome& result, bool& truncated, const Deadline& deadline) {
+  bool outOpen = true;
+  bool errOpen = true;
+  while (outOpen || errOpen) {
+    if (deadline.reached()) {
+      return false;
+    }
+    pollfd fds[2] = {{outFd, static_cast<short>(outOpen ? POLLIN : 0), 0},
+                     {errFd, static_cast<short>(errOpen ? POLLIN : 0), 0}};
+    if (poll(fds, 2, 100) <= 0) {
+      continue;
+    }
+    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      outOpen = drain(outFd, result.out, truncated);
+    }
+    if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      errOpen = drain(errFd, result.err, truncated);
+    }
+  }
+  return true;
+}
+
+// Waits for the shell to exit, leaving it unreaped; false when time ran out first. A shell can
+// close its output and keep running, so the end of the pipes does not mean the end of the shell.
+bool awaitExit(pid_t pid, const Deadline& deadline) {
+  while (!deadline.reached()) {
+    siginfo_t info{};
+    int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if ((rc == 0 && info.si_pid == pid) || (rc < 0 && errno != EINTR)) {
+      return true;
+    }
+    poll(nullptr, 0, 20);
+  }
+  return false;
+}
+
 }  // namespace
 
 CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds, const std::atomic<bool>& stop) {
@@ -71,7 +115,7 @@ CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSecond
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     setpgid(0, 0);
-    int devnull = ::open("/dev/null", O_RDONLY);
+    int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devnull >= 0) {
       dup2(devnull, 0);
     }
@@ -92,39 +136,20 @@ CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSecond
     result = failed(std::string("fork: ") + std::strerror(errno));
   } else {
     setpgid(pid, pid);
-    auto deadline = started + std::chrono::seconds(timeoutSeconds);
-    bool outOpen = true;
-    bool errOpen = true;
+    Deadline deadline{started + std::chrono::seconds(timeoutSeconds), stop};
     bool truncated = false;
-    bool timedOut = false;
-    while (outOpen || errOpen) {
-      if (std::chrono::steady_clock::now() >= deadline || stop.load()) {
-        timedOut = true;
-        kill(-pid, SIGKILL);
-        break;
-      }
-      pollfd fds[2] = {{out.fd[0], static_cast<short>(outOpen ? POLLIN : 0), 0},
-                       {err.fd[0], static_cast<short>(errOpen ? POLLIN : 0), 0}};
-      if (poll(fds, 2, 100) <= 0) {
-        continue;
-      }
-      if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-        outOpen = drain(out.fd[0], result.out, truncated);
-      }
-      if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-        errOpen = drain(err.fd[0], result.err, truncated);
-      }
-    }
+    bool inTime = collectOutput(out.fd[0], err.fd[0], result, truncated, deadline) && awaitExit(pid, deadline);
+    // The whole group goes, so children that outlive the shell do not keep running unseen; and
+    // it goes before the shell is reaped, while its process group ID cannot have been reused.
+    kill(-pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    // Children that outlive the shell would keep running unseen.
-    kill(-pid, SIGKILL);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (truncated) {
       result.err += "[output truncated at 1 MiB]\n";
     }
-    if (timedOut) {
+    if (!inTime) {
       result.exitCode = 124;
       result.err += stop.load() ? "killed: the emulator is stopping\n"
                                 : "timed out after " + std::to_string(timeoutSeconds) + " s\n";

@@ -23,6 +23,18 @@ Service::~Service() {
   shutdown();
 }
 
+std::int64_t Service::now() const {
+  return settings_.clock ? settings_.clock() : nowSeconds();
+}
+
+void Service::notify(const std::string& line) const {
+  if (settings_.notify) {
+    settings_.notify(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
 std::string Service::load() {
   if (settings_.statePath.empty()) {
     return {};
@@ -55,7 +67,7 @@ std::string Service::load() {
     }
     if (job.status == "running") {
       job.status = "failed";
-      job.completedAt = nowSeconds();
+      job.completedAt = now();
     }
   }
   return {};

@@ -18,6 +18,10 @@ namespace orvex::emulator {
 struct ServiceSettings {
   std::string statePath;  // empty: state lives in memory only
   bool execJobs = false;
+  // Unix seconds; empty: the wall clock. Tests set it to make usage and charges exact.
+  std::function<std::int64_t()> clock;
+  // Where the lines that stand in for e-mail (verification and reset codes) go; empty: stderr.
+  std::function<void(const std::string&)> notify;
 };
 
 // One request as a handler sees it: the path captures and, for authenticated routes, the caller.
@@ -47,6 +51,8 @@ class Service {
   Reply dispatch(const httplib::Request& req, bool auth, Handler handler);
   std::string authenticate(const httplib::Request& req);
   void save();
+  std::int64_t now() const;
+  void notify(const std::string& line) const;
 
   // accounts and keys
   Reply signup(Call& call);
@@ -60,6 +66,8 @@ class Service {
   Reply revokeKey(Call& call);
   std::pair<std::string, std::string> issueKey(const std::string& accountId, const std::string& name);
   Account* accountByEmail(const std::string& email);
+  // The account whose outstanding code (`codeHash` names which one) this is, or null.
+  Account* accountWithCode(const std::string& email, const std::string& code, std::string Account::*codeHash);
   void openAccount(Account& account);
 
   // projects and VMs
@@ -77,6 +85,7 @@ class Service {
   Project& createProjectRecord(const std::string& accountId, const std::string& name, std::int64_t quota);
   Checked<Vm> newVm(const Project& project, const std::string& blueprintId, const std::string& tierId);
   Checked<bool> checkCapacity(const Project& project, std::int64_t extra);
+  Checked<Vm*> vmInState(Call& call, const std::string& state);
   void removeVm(const std::string& vmId);
 
   // SSH keys
