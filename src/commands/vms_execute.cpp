@@ -9,14 +9,30 @@ namespace orvex::commands {
 
 namespace {
 
-std::string vmRow(const client::VMResponse& vm) {
-    std::string row;
-    row.reserve(vm.ID.size() + vm.ProjectID.size() + vm.IPv6Address.size() + vm.State.size() + 48);
-    row.append(vm.ID).append("\t").append(vm.ProjectID).append("\t");
-    row.append(vm.IPv6Address).append("\t").append(vm.State).append("\t");
-    row.append(std::to_string(vm.MemoryMB)).append("MB\t");
-    row.append(std::to_string(vm.VCPU)).append("\n");
-    return row;
+// The text of a VM's row, written in pieces: the table splits cells at the tabs it is
+// given, so the pieces need not be joined first.
+void writeVMRow(text::Table& table, const client::VMResponse& vm) {
+    table.write(vm.ID);
+    table.write("\t");
+    table.write(vm.ProjectID);
+    table.write("\t");
+    table.write(vm.IPv6Address);
+    table.write("\t");
+    table.write(vm.State);
+    table.write("\t");
+    table.write(std::to_string(vm.MemoryMB));
+    table.write("MB\t");
+    table.write(std::to_string(vm.VCPU));
+    table.write("\n");
+}
+
+// About the size of the table's text: the texts of the rows and room for the numbers.
+size_t tableBytes(const client::List<client::VMResponse>& vms) {
+    size_t bytes = 0;
+    for (const auto& vm : vms) {
+        bytes += vm.ID.size() + vm.ProjectID.size() + vm.IPv6Address.size() + vm.State.size() + 16;
+    }
+    return bytes;
 }
 
 void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostream& out) {
@@ -44,9 +60,10 @@ Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey,
         return {};
     }
     text::Table table(out);
+    table.reserve(tableBytes(listed->VMs));
     table.write("ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n");
     for (const auto& vm : listed->VMs) {
-        table.write(vmRow(vm));
+        writeVMRow(table, vm);
     }
     table.flush();
     out << "\nTotal: " << listed->Count << " VM(s)\n";

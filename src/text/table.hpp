@@ -29,6 +29,10 @@ public:
 
     void write(std::string_view text);
 
+    // Makes room for about `bytes` of text to come, so that a large table is not copied
+    // as it grows. Only a hint.
+    void reserve(size_t bytes) { text_.reserve(text_.size() + bytes); }
+
     // Writes the cells joined by tabs, and a newline.
     void row(std::initializer_list<std::string_view> cells);
 
@@ -36,30 +40,20 @@ public:
     void flush();
 
 private:
-    struct Cell {
-        size_t offset;  // into text_
-        size_t size;    // bytes
-        size_t width;   // code points
-        size_t block;   // index into blockWidths_; unused for the last cell of a line
-    };
-    struct Line {
-        size_t firstCell;
-        size_t cellCount;  // the last cell of the line is not in any column
-        bool newline;
-    };
-    void endCell();
-    void endLine(bool newline);
+    void endCell(size_t end);
+    void endLine();
     void render();
+    void emit(std::string_view bytes, size_t padding);
 
     std::ostream& out_;
-    std::string text_;      // every byte of the buffered lines, tabs and newlines left out
-    size_t cellStart_ = 0;      // where the cell being written begins in text_
-    size_t lineFirstCell_ = 0;  // index in cells_ of the first cell of the line being written
-    std::vector<Cell> cells_;
-    std::vector<Line> lines_;
-    std::vector<size_t> blockWidths_;  // per block, the width of its widest cell
-    std::vector<size_t> openBlocks_;  // per column, the block still growing
-    std::string pending_;             // aligned output not yet handed to the stream
+    // Every byte of the buffered lines, tabs and newlines included. Cells are found again
+    // when rendering rather than kept as a list, so a table costs little more than its text.
+    std::string text_;
+    size_t cellStart_ = 0;   // where the cell being written begins in text_
+    size_t lineCells_ = 0;   // tab-ended cells of the line being written
+    std::vector<size_t> blockWidths_;  // per block, in order of opening, its widest cell
+    std::vector<size_t> openBlocks_;   // per column, the block still growing
+    std::string pending_;              // aligned output not yet handed to the stream
 };
 
 }  // namespace orvex::text
