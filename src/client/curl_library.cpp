@@ -55,7 +55,10 @@ const char* resolveAll(void* h, CurlLibrary& t) {
 
 Result<CurlLibrary> load() {
     // Kept open for the rest of the process: its connections outlive every request.
-    void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding: libcurl's thirty-odd dependencies have thousands of functions that one
+    // request never calls (Kerberos, LDAP, ...); binding them all up front costs about a
+    // tenth of a request's instructions. Libraries linked with BIND_NOW stay as they are.
+    void* handle = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
         return fail(std::string("cannot load the HTTP library ") + kLibraryName + ": " +

@@ -43,9 +43,40 @@ Result<CURL*> sharedHandle(const CurlLibrary& lib) {
     return handle;
 }
 
+// Where the write callback puts the body.
+struct BodySink {
+    const CurlLibrary& lib;
+    CURL* handle;
+    std::string body;
+    bool sized = false;
+};
+
+// A reply of a few megabytes grown by doubling would be copied again and again, and touch
+// up to twice its size; with the announced length the body is one allocation. The
+// announcement is only a hint: a body that turns out longer simply grows, and an absurd
+// length reserves nothing.
+constexpr curl_off_t kLargestReservation = curl_off_t{256} * 1024 * 1024;
+
+void reserveAnnounced(BodySink& sink) {
+    sink.sized = true;
+    curl_off_t length = -1;
+    if (sink.lib.easyGetinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0 && length <= kLargestReservation) {
+        try {
+            sink.body.reserve(static_cast<size_t>(length));
+        } catch (const std::bad_alloc&) {
+            // Only a hint: the body then grows as it arrives, as it would without one.
+        }
+    }
+}
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
+    auto& sink = *static_cast<BodySink*>(target);
+    if (!sink.sized) {
+        reserveAnnounced(sink);
+    }
     try {
-        static_cast<std::string*>(target)->append(data, size * count);
+        sink.body.append(data, size * count);
         return size * count;
     } catch (const std::bad_alloc&) {
         return 0;  // libcurl ends the transfer with a write error
@@ -104,7 +135,7 @@ void setMethod(Options& o, const Exchange& x) {
     }
 }
 
-void setOptions(Options& o, const Exchange& x, curl_slist* headers, char* errors, std::string* body) {
+void setOptions(Options& o, const Exchange& x, curl_slist* headers, char* errors, BodySink* body) {
     o.set(CURLOPT_URL, x.url.c_str());
     o.set(CURLOPT_PROTOCOLS_STR, "http,https");
     o.set(CURLOPT_PATH_AS_IS, 1L);
@@ -137,7 +168,7 @@ Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x
         headers.list = grown;
     }
     char errors[CURL_ERROR_SIZE] = {};
-    std::string body;
+    BodySink body{lib, h, {}};
     lib.easyReset(h);  // connections and TLS sessions survive a reset
     Options options(lib, h);
     setOptions(options, x, headers.list, errors, &body);
@@ -148,7 +179,7 @@ Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x
     }
     long osErrno = 0;
     lib.easyGetinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-    Result<ExchangeReply> result = replyOf(lib, h, std::move(body));
+    Result<ExchangeReply> result = replyOf(lib, h, std::move(body.body));
     // Leaves no pointer to this frame's buffers in the handle.
     lib.easyReset(h);
     if (rc != CURLE_OK) {
