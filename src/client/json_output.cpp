@@ -1,5 +1,7 @@
 #include "client/json_output.hpp"
 
+#include <utility>
+
 #include "client/json_fields.hpp"
 #include "text/json_writer.hpp"
 
@@ -11,7 +13,7 @@ template <class R>
 Result<std::string> writeDocument(const R& record) {
     text::JsonWriter w;
     writeJsonValue(w, jsonTypeOf<R>(), &record);
-    return w.document();
+    return std::move(w).document();
 }
 
 }  // namespace

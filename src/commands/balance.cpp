@@ -1,4 +1,5 @@
 #include <ostream>
+#include <utility>
 
 #include "client/client.hpp"
 #include "commands/balance_commands.hpp"
@@ -103,7 +104,7 @@ Result<> outputBalanceJSON(const client::BalanceResponse& balance,
     }
     w.endArray();
     w.endObject();
-    auto doc = w.document();
+    auto doc = std::move(w).document();
     if (!doc) {
         return fail(doc.error());
     }

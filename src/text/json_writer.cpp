@@ -3,6 +3,7 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "text/quote.hpp"
 
@@ -171,7 +172,7 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
-Result<std::string> JsonWriter::document() const {
+Result<> JsonWriter::finished() const {
     if (!error_.empty()) {
         return fail(error_);
     }
@@ -179,7 +180,21 @@ Result<std::string> JsonWriter::document() const {
     if (!done_) {
         return fail("json: incomplete document");
     }
+    return {};
+}
+
+Result<std::string> JsonWriter::document() const& {
+    if (auto ok = finished(); !ok) {
+        return fail(ok.error());
+    }
     return out_;
+}
+
+Result<std::string> JsonWriter::document() && {
+    if (auto ok = finished(); !ok) {
+        return fail(ok.error());
+    }
+    return std::move(out_);
 }
 
 // A value inside an object follows its key; inside an array it starts a new line; at

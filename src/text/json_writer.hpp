@@ -48,8 +48,10 @@ public:
     JsonWriter& null();
 
     // The finished document with its newline, or the error of a number that JSON
-    // cannot hold (NaN, infinities).
-    Result<std::string> document() const;
+    // cannot hold (NaN, infinities). The rvalue form hands the text over instead of
+    // copying it: a document of job results can take megabytes.
+    Result<std::string> document() const&;
+    Result<std::string> document() &&;
 
 private:
     struct Level {
@@ -61,6 +63,7 @@ private:
     void afterValue();
     void newlineAndIndent(size_t depth);
     void endContainer(bool isObject, char close);
+    Result<> finished() const;
 
     std::string out_;
     std::vector<Level> levels_;
