@@ -41,6 +41,16 @@ step "the account overview"
 expect_ok show
 expect_lines "Account: $email \\($UUID\\)" 'Projects: 1' 'VMs: 0' '' "Run 'orvex vms list' for details\."
 
+step "config show masks the key that verify saved; config get reads the saved server URL"
+expect_ok config show
+expect_stdout <<EOF
+Server URL:   $SERVER
+API Key:      ${verify_key:0:4}...${verify_key: -4}
+SSH Identity: (not set - using system default)
+EOF
+expect_ok config get server_url
+expect_stdout <<<"$SERVER"
+
 step "logout keeps the server URL and drops the key; a second logout has nothing to do"
 expect_ok logout
 expect_stdout <<EOF
