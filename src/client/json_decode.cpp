@@ -55,6 +55,7 @@ private:
 
     Slot nextSlot();
     bool storeInteger(const Slot& slot, int64_t n);
+    bool startContainer(JsonKind kind, std::string_view got);
     bool endContainer();
     bool mismatch(std::string_view got, const JsonType& want);
     std::string path() const;
@@ -189,20 +190,7 @@ bool RecordBuilder::string(std::string& s) {
 }
 
 bool RecordBuilder::start_object(std::size_t) {
-    if (skipDepth_ > 0) {
-        ++skipDepth_;
-        return true;
-    }
-    const Slot slot = nextSlot();
-    if (slot.type == nullptr) {
-        skipDepth_ = 1;
-        return true;
-    }
-    if (slot.type->kind != JsonKind::Record) {
-        return mismatch("object", *slot.type);
-    }
-    frames_.push_back({slot.type, slot.target});
-    return true;
+    return startContainer(JsonKind::Record, "object");
 }
 
 bool RecordBuilder::key(std::string& name) {
@@ -221,6 +209,12 @@ bool RecordBuilder::key(std::string& name) {
 }
 
 bool RecordBuilder::start_array(std::size_t) {
+    return startContainer(JsonKind::List, "array");
+}
+
+// An object or array opens a frame for the record or list expected there, or is skipped
+// whole when nothing expects it.
+bool RecordBuilder::startContainer(JsonKind kind, std::string_view got) {
     if (skipDepth_ > 0) {
         ++skipDepth_;
         return true;
@@ -230,10 +224,12 @@ bool RecordBuilder::start_array(std::size_t) {
         skipDepth_ = 1;
         return true;
     }
-    if (slot.type->kind != JsonKind::List) {
-        return mismatch("array", *slot.type);
+    if (slot.type->kind != kind) {
+        return mismatch(got, *slot.type);
     }
-    slot.type->reset(slot.target, true);
+    if (kind == JsonKind::List) {
+        slot.type->reset(slot.target, true);
+    }
     frames_.push_back({slot.type, slot.target});
     return true;
 }

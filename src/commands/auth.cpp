@@ -169,6 +169,11 @@ Result<> saveFreshLogin(const std::string& serverURL, const std::string& apiKey,
     return {};
 }
 
+void printKeySaved(std::ostream& out, const std::string& savePath) {
+    out << "API key saved to " << savePath << "\n";
+    out << "\nYou're now logged in. Try 'orvex projects list' to get started.\n";
+}
+
 Result<> executeSignup(const std::string& serverURL, const std::string& email,
                        const std::string& password, std::ostream& out) {
     if (auto ok = requireEmail(email); !ok) {
@@ -204,8 +209,7 @@ Result<> executeVerify(const std::string& serverURL, const std::string& email,
         return saved;
     }
     out << "Verification successful!\n";
-    out << "API key saved to " << savePath << "\n";
-    out << "\nYou're now logged in. Try 'orvex projects list' to get started.\n";
+    printKeySaved(out, savePath);
     return {};
 }
 

@@ -33,6 +33,9 @@ Result<> requirePassword(const std::string& password);
 Result<> saveFreshLogin(const std::string& serverURL, const std::string& apiKey,
                         const std::string& savePath);
 
+// What verify and the e-mail login print after their first line, once the key is saved.
+void printKeySaved(std::ostream& out, const std::string& savePath);
+
 // Creates the account; the service e-mails a verification code.
 Result<> executeSignup(const std::string& serverURL, const std::string& email,
                        const std::string& password, std::ostream& out);

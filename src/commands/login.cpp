@@ -94,8 +94,7 @@ Result<> executeEmailPasswordLogin(const std::string& serverURL, const std::stri
         return saved;
     }
     out << "Login successful!\n";
-    out << "API key saved to " << savePath << "\n";
-    out << "\nYou're now logged in. Try 'orvex projects list' to get started.\n";
+    printKeySaved(out, savePath);
     return {};
 }
 
