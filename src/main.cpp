@@ -5,7 +5,7 @@
 
 #include "cli/run.hpp"
 #include "commands/commands.hpp"
-#include "config/os_error.hpp"
+#include "text/system_message.hpp"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     if (!std::cout) {
         // Output that never arrived (a full disk, a closed pipe) is a failure, not success.
         const int e = errno;
-        std::cerr << "write standard output: " << (e != 0 ? orvex::config::osMessage(e) : "write error")
+        std::cerr << "write standard output: " << (e != 0 ? orvex::text::systemMessage(e) : "write error")
                   << "\n";
         return 1;
     }

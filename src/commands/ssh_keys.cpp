@@ -5,7 +5,7 @@
 #include "commands/commands.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/ssh_keys_commands.hpp"
-#include "config/os_error.hpp"
+#include "text/system_message.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {
@@ -41,7 +41,7 @@ const char* const kRevokeLong =
 Result<std::string> readPipedKey() {
     struct stat st {};
     if (fstat(STDIN_FILENO, &st) != 0) {
-        return fail("cannot query standard input: " + config::osMessage(errno));
+        return fail("cannot query standard input: " + text::systemMessage(errno));
     }
     if (S_ISCHR(st.st_mode)) {
         return fail("no data piped to stdin, use a file path instead of '-'");
@@ -57,7 +57,7 @@ Result<std::string> readPipedKey() {
             if (errno == EINTR) {
                 continue;
             }
-            return fail("read stdin: " + config::osMessage(errno));
+            return fail("read stdin: " + text::systemMessage(errno));
         }
         text.append(buf, static_cast<size_t>(n));
     }

@@ -9,6 +9,7 @@
 
 #include "config/os_error.hpp"
 #include "config/paths.hpp"
+#include "text/system_message.hpp"
 
 namespace orvex::config {
 
@@ -33,7 +34,7 @@ public:
         std::string name = dir + "/." + baseOf(target).substr(0, 200) + ".tmp-XXXXXX";
         const int fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0) {
-            return fail("create temporary file in " + dir + ": " + osMessage(errno));
+            return fail("create temporary file in " + dir + ": " + text::systemMessage(errno));
         }
         return std::unique_ptr<TempFile>(new TempFile(fd, std::move(name)));
     }

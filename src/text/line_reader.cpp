@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cctype>
-#include <system_error>
+
+#include "text/system_message.hpp"
 
 namespace orvex::text {
 
@@ -13,15 +13,6 @@ namespace {
 constexpr size_t kChunk = 4096;
 
 }  // namespace
-
-std::string systemMessage(int err) {
-    std::string text = std::generic_category().message(err);
-    if (text.size() > 1 && std::isupper(static_cast<unsigned char>(text[0])) &&
-        !std::isupper(static_cast<unsigned char>(text[1]))) {
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    }
-    return text;
-}
 
 Result<LineReader::Line> LineReader::readLine() {
     size_t scanned = 0;

@@ -33,8 +33,4 @@ private:
     std::string buffer_;  // read but not yet handed out
 };
 
-// The system's text for an errno value, in lower case like the program's other system
-// messages: "input/output error".
-std::string systemMessage(int err);
-
 }  // namespace orvex::text

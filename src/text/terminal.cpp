@@ -6,6 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "text/system_message.hpp"
+
 namespace orvex::text {
 
 namespace {
