@@ -96,11 +96,12 @@ Result<> runSpawn(cli::Context& ctx) {
 }
 
 // The key file named by --ssh-key; there is no fallback to a configured identity,
-// since the service must be handed exactly the key the user chose.
-Result<std::string> privateKeyFor(const cli::Context& ctx, const std::string& command) {
+// since the service must be handed exactly the key the user chose. Each command names
+// itself in the message for a missing flag.
+Result<std::string> privateKeyFor(const cli::Context& ctx, const char* missingMessage) {
     const std::string path = ctx.flags.getString("ssh-key");
     if (path.empty()) {
-        return fail("--ssh-key is required for swarm " + command);
+        return fail(missingMessage);
     }
     auto key = loadSSHKeyFile(path);
     if (!key) {
@@ -113,7 +114,7 @@ Result<> runRun(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    auto key = privateKeyFor(ctx, "run");
+    auto key = privateKeyFor(ctx, "--ssh-key is required for swarm run");
     if (!key) {
         return fail(key.error());
     }
@@ -131,7 +132,7 @@ Result<> runScatter(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    auto key = privateKeyFor(ctx, "scatter");
+    auto key = privateKeyFor(ctx, "--ssh-key is required for swarm scatter");
     if (!key) {
         return fail(key.error());
     }
