@@ -33,20 +33,21 @@ Result<> Client::delete_(const std::string& path) {
 }
 
 Result<> Client::doRequest(const Request& request, const BodyDecoder& result) {
-    auto response = doRequestRaw(request);
+    auto response = doRequestRaw(request, result ? &result : nullptr);
     if (!response) {
         return fail(response.error());
     }
     return handleResponse(*response, result);
 }
 
-Result<Response> Client::doRequestRaw(const Request& request) {
+Result<Response> Client::doRequestRaw(const Request& request, const BodyDecoder* stream) {
     return send(Transfer{
         .method = request.method,
         .url = baseURL_ + request.path,
         .body = request.body,
         .apiKey = request.withKey ? apiKey_ : std::string(),
         .limit = timeout_,
+        .stream = stream,
     });
 }
 

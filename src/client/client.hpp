@@ -16,9 +16,19 @@
 
 namespace orvex::client {
 
-// Turns a reply body into a record; returns the decoder's reason on failure (the
-// caller puts "decode response: " in front).
-using BodyDecoder = std::function<Result<>(std::string_view body)>;
+// Turns a reply body into a record as it arrives: `feed` takes its pieces in order and
+// `finish` its end. Either returns the decoder's reason on failure (the caller puts
+// "decode response: " in front), after which nothing more is fed. An empty decoder
+// means the body is not wanted.
+struct BodyDecoder {
+    std::function<Result<>(std::string_view piece)> feed;
+    std::function<Result<>()> finish;
+
+    explicit operator bool() const { return static_cast<bool>(feed); }
+};
+
+// A decoder that collects the whole body and hands it to `decode` at its end.
+BodyDecoder wholeBody(std::function<Result<>(std::string_view body)> decode);
 
 // A request as the service sees it: method, target under the base URL, body.
 struct Request {
@@ -31,7 +41,9 @@ struct Request {
 // The raw reply.
 struct Response {
     int status = 0;
-    std::string body;
+    std::string body;                   // empty when it went to the decoder instead
+    bool streamed = false;              // the body went to the request's decoder as it arrived
+    std::optional<Error> streamFailure; // why that decoder refused it
 };
 
 // One per command run, built by New; talks to the service at baseURL with apiKey.
@@ -101,8 +113,9 @@ public:
 
     // Adds the key header, sends, and hands the reply to handleResponse.
     Result<> doRequest(const Request& request, const BodyDecoder& result);
-    // Adds the key header and sends; the reply whatever its status.
-    Result<Response> doRequestRaw(const Request& request);
+    // Adds the key header and sends; the reply whatever its status. A successful reply's
+    // body goes to `stream`, when given, as it arrives.
+    Result<Response> doRequestRaw(const Request& request, const BodyDecoder* stream = nullptr);
 
 private:
     std::string baseURL_;
@@ -115,7 +128,8 @@ inline Client New(std::string baseURL, std::string apiKey) {
 }
 
 // Status 400 or more: the APIError of parseError. Otherwise decodes the body into the
-// record, or fails with "decode response: <reason>".
+// record (or finishes the decoding of a streamed one), or fails with
+// "decode response: <reason>".
 Result<> handleResponse(const Response& response, const BodyDecoder& result);
 
 // The service's error reply as an APIError: its "error" member, else the body text as

@@ -43,12 +43,17 @@ Result<CURL*> sharedHandle(const CurlLibrary& lib) {
     return handle;
 }
 
-// Where the write callback puts the body.
+// Where the write callback puts the body: a successful reply's straight into the
+// decoder when there is one, so that a large reply is never held whole; any other
+// (an error, a redirect) into `body`.
 struct BodySink {
     const CurlLibrary& lib;
     CURL* handle;
+    const BodyDecoder* decoder;
     std::string body;
-    bool sized = false;
+    bool started = false;
+    bool streamed = false;
+    std::optional<Error> streamFailure;
 };
 
 // A reply of a few megabytes grown by doubling would be copied again and again, and touch
@@ -58,7 +63,6 @@ struct BodySink {
 constexpr curl_off_t kLargestReservation = curl_off_t{256} * 1024 * 1024;
 
 void reserveAnnounced(BodySink& sink) {
-    sink.sized = true;
     curl_off_t length = -1;
     if (sink.lib.easyGetinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
         length > 0 && length <= kLargestReservation) {
@@ -70,10 +74,30 @@ void reserveAnnounced(BodySink& sink) {
     }
 }
 
+// The status line and headers are in when the first piece of the body arrives.
+void startBody(BodySink& sink) {
+    sink.started = true;
+    long status = 0;
+    sink.lib.easyGetinfo(sink.handle, CURLINFO_RESPONSE_CODE, &status);
+    sink.streamed = sink.decoder != nullptr && status >= 200 && status < 300;
+    if (!sink.streamed) {
+        reserveAnnounced(sink);
+    }
+}
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
     auto& sink = *static_cast<BodySink*>(target);
-    if (!sink.sized) {
-        reserveAnnounced(sink);
+    if (!sink.started) {
+        startBody(sink);
+    }
+    if (sink.streamed) {
+        auto fed = sink.decoder->feed(std::string_view(data, size * count));
+        if (!fed) {
+            // No use reading a body that cannot be decoded: libcurl stops with a write error.
+            sink.streamFailure = std::move(fed.error());
+            return 0;
+        }
+        return size * count;
     }
     try {
         sink.body.append(data, size * count);
@@ -150,12 +174,13 @@ void setOptions(Options& o, const Exchange& x, curl_slist* headers, char* errors
     setMethod(o, x);
 }
 
-ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, std::string body) {
+ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, BodySink& sink) {
     long status = 0;
     char* location = nullptr;
     lib.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     lib.easyGetinfo(h, CURLINFO_REDIRECT_URL, &location);
-    return ExchangeReply{static_cast<int>(status), std::move(body), location != nullptr ? location : ""};
+    return ExchangeReply{static_cast<int>(status), std::move(sink.body), location != nullptr ? location : "",
+                         sink.streamed, std::move(sink.streamFailure)};
 }
 
 Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x) {
@@ -168,7 +193,7 @@ Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x
         headers.list = grown;
     }
     char errors[CURL_ERROR_SIZE] = {};
-    BodySink body{lib, h, {}};
+    BodySink body{lib, h, x.stream, {}};
     lib.easyReset(h);  // connections and TLS sessions survive a reset
     Options options(lib, h);
     setOptions(options, x, headers.list, errors, &body);
@@ -179,14 +204,14 @@ Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x
     }
     long osErrno = 0;
     lib.easyGetinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-    Result<ExchangeReply> result = replyOf(lib, h, std::move(body.body));
+    ExchangeReply reply = replyOf(lib, h, body);
     // Leaves no pointer to this frame's buffers in the handle.
     lib.easyReset(h);
-    if (rc != CURLE_OK) {
+    if (rc != CURLE_OK && !reply.streamFailure) {
         CurlFailure failure{rc, errors, osErrno, lib.easyStrerror(rc)};
         return fail(failureReason(failure, x.limit));
     }
-    return result;
+    return reply;
 }
 
 }  // namespace

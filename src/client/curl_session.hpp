@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "client/client.hpp"
 
 namespace orvex::client {
 
@@ -17,12 +18,15 @@ struct Exchange {
     std::optional<std::string> body;   // sent with Content-Length when present
     std::chrono::milliseconds timeout{0};  // what is left of the request's limit
     std::chrono::milliseconds limit{0};    // the whole limit, for the timeout message
+    const BodyDecoder* stream = nullptr;   // takes a 2xx body as it arrives, when given
 };
 
 struct ExchangeReply {
     int status = 0;
-    std::string body;
+    std::string body;         // empty when streamed
     std::string redirectURL;  // the Location of a 3xx reply, resolved against the URL
+    bool streamed = false;
+    std::optional<Error> streamFailure;  // the decoder's reason; the transfer stopped there
 };
 
 // Sends one exchange on the process-wide libcurl handle, so that successive requests

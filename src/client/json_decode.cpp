@@ -1,44 +1,38 @@
 #include "client/json_decode.hpp"
 
-#include <cmath>
-#include <limits>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "client/json_fields.hpp"
+#include "client/json_scanner.hpp"
 
 namespace orvex::client {
 
 namespace {
 
-using Json = nlohmann::json;
-
-// Takes the parser's events and stores each value straight into its member, so a reply
-// is never held as a document tree: memory beyond the body is the records themselves.
+// Takes the scanner's events and stores each value straight into its member, so a reply
+// is never held as a document tree, and the body need not be held whole either.
 //
 // The stack holds only records and lists the record types know, so its depth is bounded
 // by them; a value nobody asked for is skipped by counting its nesting, whatever its depth.
-class RecordBuilder {
+class RecordBuilder final : public JsonEvents {
 public:
-    RecordBuilder(const JsonType& type, void* out, std::size_t bodySize)
-        : topType_(type), top_(out), bodySize_(bodySize) {}
+    RecordBuilder(const JsonType& type, void* out) : topType_(type), top_(out) {}
 
     const std::string& error() const { return error_; }
 
-    bool null();
-    bool boolean(bool b);
-    bool number_integer(Json::number_integer_t n);
-    bool number_unsigned(Json::number_unsigned_t n);
-    bool number_float(Json::number_float_t d, const std::string& text);
-    bool string(std::string& s);
-    bool binary(Json::binary_t&) { return false; }  // only binary formats produce it
-    bool start_object(std::size_t);
-    bool key(std::string& name);
-    bool end_object() { return endContainer(); }
-    bool start_array(std::size_t);
-    bool end_array() { return endContainer(); }
-    bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& ex);
+    bool null() override;
+    bool boolean(bool b) override;
+    bool integer(int64_t n) override;
+    bool bigInteger(uint64_t n) override;
+    bool number(double d, std::string_view text) override;
+    bool string(std::string_view s) override;
+    bool key(std::string_view name) override;
+    bool beginObject() override { return startContainer(JsonKind::Record, "object"); }
+    bool endObject() override { return endContainer(); }
+    bool beginArray() override { return startContainer(JsonKind::List, "array"); }
+    bool endArray() override { return endContainer(); }
 
 private:
     struct Frame {
@@ -54,6 +48,7 @@ private:
     };
 
     Slot nextSlot();
+    bool valueStored();
     bool storeInteger(const Slot& slot, int64_t n);
     bool startContainer(JsonKind kind, std::string_view got);
     bool endContainer();
@@ -62,7 +57,6 @@ private:
 
     const JsonType& topType_;
     void* top_;
-    std::size_t bodySize_;
     std::vector<Frame> frames_;
     std::size_t skipDepth_ = 0;  // > 0 while inside a skipped object or array
     std::string error_;
@@ -82,6 +76,17 @@ RecordBuilder::Slot RecordBuilder::nextSlot() {
     return {f.field->type, f.field->member(f.target)};
 }
 
+// Tells a list that hands its items on as they are decoded that one is complete.
+bool RecordBuilder::valueStored() {
+    if (!frames_.empty()) {
+        const Frame& f = frames_.back();
+        if (f.type->kind == JsonKind::List && f.type->finished != nullptr) {
+            f.type->finished(f.target);
+        }
+    }
+    return true;
+}
+
 // Null empties what can be absent and leaves everything else as it is.
 bool RecordBuilder::null() {
     if (skipDepth_ > 0) {
@@ -96,7 +101,7 @@ bool RecordBuilder::null() {
     } else if (slot.type->kind == JsonKind::List) {
         slot.type->reset(slot.target, false);
     }
-    return true;
+    return valueStored();
 }
 
 bool RecordBuilder::boolean(bool b) {
@@ -111,18 +116,18 @@ bool RecordBuilder::boolean(bool b) {
         return mismatch("bool", *slot.type);
     }
     *static_cast<bool*>(slot.target) = b;
-    return true;
+    return valueStored();
 }
 
-bool RecordBuilder::number_integer(Json::number_integer_t n) {
+bool RecordBuilder::integer(int64_t n) {
     if (skipDepth_ > 0) {
         return true;
     }
     const Slot slot = nextSlot();
-    return slot.type == nullptr || storeInteger(slot, n);
+    return slot.type == nullptr || (storeInteger(slot, n) && valueStored());
 }
 
-bool RecordBuilder::number_unsigned(Json::number_unsigned_t n) {
+bool RecordBuilder::bigInteger(uint64_t n) {
     if (skipDepth_ > 0) {
         return true;
     }
@@ -130,14 +135,11 @@ bool RecordBuilder::number_unsigned(Json::number_unsigned_t n) {
     if (slot.type == nullptr) {
         return true;
     }
-    if (n > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-        if (slot.type->kind == JsonKind::Number) {
-            *static_cast<double*>(slot.target) = static_cast<double>(n);
-            return true;
-        }
+    if (slot.type->kind != JsonKind::Number) {
         return mismatch("number " + std::to_string(n), *slot.type);
     }
-    return storeInteger(slot, static_cast<int64_t>(n));
+    *static_cast<double*>(slot.target) = static_cast<double>(n);
+    return valueStored();
 }
 
 bool RecordBuilder::storeInteger(const Slot& slot, int64_t n) {
@@ -154,7 +156,7 @@ bool RecordBuilder::storeInteger(const Slot& slot, int64_t n) {
 
 // A fraction or an exponent never fits an integer member, even when its value is whole
 // (1.0, 1e3); integers beyond 64 bits also arrive here.
-bool RecordBuilder::number_float(Json::number_float_t d, const std::string& text) {
+bool RecordBuilder::number(double d, std::string_view text) {
     if (skipDepth_ > 0) {
         return true;
     }
@@ -162,14 +164,14 @@ bool RecordBuilder::number_float(Json::number_float_t d, const std::string& text
     if (slot.type == nullptr) {
         return true;
     }
-    if (slot.type->kind != JsonKind::Number || !std::isfinite(d)) {
-        return mismatch("number " + text, *slot.type);
+    if (slot.type->kind != JsonKind::Number) {
+        return mismatch("number " + std::string(text), *slot.type);
     }
     *static_cast<double*>(slot.target) = d;
-    return true;
+    return valueStored();
 }
 
-bool RecordBuilder::string(std::string& s) {
+bool RecordBuilder::string(std::string_view s) {
     if (skipDepth_ > 0) {
         return true;
     }
@@ -177,23 +179,19 @@ bool RecordBuilder::string(std::string& s) {
     if (slot.type == nullptr) {
         return true;
     }
-    // A copy holds exactly the text, where assigning into an empty string may reserve up
-    // to twice as much: with a hundred thousand records that is megabytes.
     if (slot.type->kind == JsonKind::String) {
+        // A fresh string holds exactly the text, where assigning into an empty one may
+        // reserve up to twice as much: with a hundred thousand records that is megabytes.
         *static_cast<std::string*>(slot.target) = std::string(s);
     } else if (slot.type->kind == JsonKind::OptionalString) {
         *static_cast<std::optional<std::string>*>(slot.target) = std::string(s);
     } else {
         return mismatch("string", *slot.type);
     }
-    return true;
+    return valueStored();
 }
 
-bool RecordBuilder::start_object(std::size_t) {
-    return startContainer(JsonKind::Record, "object");
-}
-
-bool RecordBuilder::key(std::string& name) {
+bool RecordBuilder::key(std::string_view name) {
     if (skipDepth_ > 0) {
         return true;
     }
@@ -206,10 +204,6 @@ bool RecordBuilder::key(std::string& name) {
         }
     }
     return true;
-}
-
-bool RecordBuilder::start_array(std::size_t) {
-    return startContainer(JsonKind::List, "array");
 }
 
 // An object or array opens a frame for the record or list expected there, or is skipped
@@ -237,33 +231,10 @@ bool RecordBuilder::startContainer(JsonKind kind, std::string_view got) {
 bool RecordBuilder::endContainer() {
     if (skipDepth_ > 0) {
         --skipDepth_;
-    } else {
-        frames_.pop_back();
+        return true;
     }
-    return true;
-}
-
-// The parser counts the end of input as one more byte read, so a position past the body
-// means the body stopped in the middle of a value.
-bool RecordBuilder::parse_error(std::size_t position, const std::string&,
-                                const Json::exception& ex) {
-    if (position > bodySize_) {
-        error_ = "unexpected end of JSON input";
-        return false;
-    }
-    // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: <problem>"
-    // or, for a number too large for a double, "[json.exception.out_of_range.406] <problem>".
-    std::string_view problem = ex.what();
-    if (const size_t tag = problem.find("] "); problem.starts_with('[') && tag != problem.npos) {
-        problem.remove_prefix(tag + 2);
-    }
-    if (const size_t colon = problem.find(": ");
-        problem.starts_with("parse error at") && colon != problem.npos) {
-        problem.remove_prefix(colon + 2);
-    }
-    error_ = "invalid JSON at byte offset " + std::to_string(position == 0 ? 0 : position - 1) +
-             ": " + std::string(problem);
-    return false;
+    frames_.pop_back();
+    return valueStored();
 }
 
 bool RecordBuilder::mismatch(std::string_view got, const JsonType& want) {
@@ -289,20 +260,45 @@ std::string RecordBuilder::path() const {
     return p;
 }
 
+// A scanner and the builder it feeds: the body goes in piece by piece.
+class RecordDecoder {
+public:
+    RecordDecoder(const JsonType& type, void* out) : builder_(type, out), scanner_(builder_) {}
+
+    Result<> feed(std::string_view piece) { return outcome(scanner_.feed(piece)); }
+    Result<> finish() { return outcome(scanner_.finish()); }
+
+private:
+    Result<> outcome(JsonScanner::Status status) const {
+        switch (status) {
+            case JsonScanner::Status::Ok:
+                return {};
+            case JsonScanner::Status::Invalid:
+                return fail(scanner_.problem());
+            case JsonScanner::Status::Stopped:
+                break;
+        }
+        return fail(builder_.error());
+    }
+
+    RecordBuilder builder_;
+    JsonScanner scanner_;
+};
+
 Result<> decodeRecord(std::string_view body, const JsonType& type, void* out) {
-    RecordBuilder builder(type, out, body.size());
-    bool ok = false;
-    try {
-        // Not strict: the parser stops after the first value and never looks at the rest.
-        ok = Json::sax_parse(body.data(), body.data() + body.size(), &builder,
-                             Json::input_format_t::json, false);
-    } catch (const std::exception& e) {
-        return fail(std::string("json: ") + e.what());
+    RecordDecoder decoder(type, out);
+    if (auto fed = decoder.feed(body); !fed) {
+        return fed;
     }
-    if (!ok) {
-        return fail(builder.error().empty() ? std::string("json: invalid input") : builder.error());
-    }
-    return {};
+    return decoder.finish();
+}
+
+BodyDecoder recordDecoder(const JsonType& type, void* out) {
+    auto decoder = std::make_shared<RecordDecoder>(type, out);
+    return BodyDecoder{
+        .feed = [decoder](std::string_view piece) { return decoder->feed(piece); },
+        .finish = [decoder] { return decoder->finish(); },
+    };
 }
 
 }  // namespace
@@ -318,7 +314,7 @@ Result<R> decodeJSON(std::string_view body) {
 
 template <class R>
 BodyDecoder decodeInto(R& out) {
-    return [&out](std::string_view body) { return decodeRecord(body, jsonTypeOf<R>(), &out); };
+    return recordDecoder(jsonTypeOf<R>(), &out);
 }
 
 #define ORVEX_DECODABLE(R)                                   \

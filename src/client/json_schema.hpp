@@ -46,6 +46,8 @@ struct JsonType {
     bool (*present)(const void* list) = nullptr;
     std::size_t (*size)(const void* list) = nullptr;
     const void* (*at)(const void* list, std::size_t i) = nullptr;
+    // Item streams only: called when the element last appended is complete.
+    void (*finished)(void* list) = nullptr;
 };
 
 // The table of a record: specialised in json_fields.hpp as

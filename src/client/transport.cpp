@@ -94,13 +94,14 @@ Result<Response> send(const Transfer& t) {
             return failure(url, Error("request timed out after " + limitText(t.limit)));
         }
         bool withKey = redirects == 0 || sameOrigin(t.url, url);
-        Exchange x{hop.method, url, headersFor(hop, withKey ? t.apiKey : ""), hop.body, left, t.limit};
+        Exchange x{hop.method, url, headersFor(hop, withKey ? t.apiKey : ""), hop.body, left, t.limit, t.stream};
         auto reply = performExchange(x);
         if (!reply) {
             return failure(url, reply.error());
         }
         if (!isFollowedRedirect(reply->status) || reply->redirectURL.empty()) {
-            return Response{reply->status, std::move(reply->body)};
+            return Response{reply->status, std::move(reply->body), reply->streamed,
+                            std::move(reply->streamFailure)};
         }
         if (redirects == kMaxRedirects) {
             return failure(reply->redirectURL, Error("stopped after " + std::to_string(kMaxRedirects) + " redirects"));

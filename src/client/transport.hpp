@@ -16,6 +16,7 @@ struct Transfer {
     std::optional<std::string> body;  // JSON, sent with Content-Type: application/json
     std::string apiKey;               // sent as X-API-Key when non-empty
     std::chrono::milliseconds limit;  // for the whole request, redirects included
+    const BodyDecoder* stream = nullptr;  // takes a 2xx body as it arrives, when given
 };
 
 // Sends a request and returns the reply whatever its status, following redirects.

@@ -350,13 +350,19 @@ TEST(ClientRecordsDecode, DeeplyNestedSkippedValuesDoNotExhaustTheStack) {
               "json: cannot unmarshal array into value of type object");
 }
 
-TEST(ClientRecordsDecode, ABodyDecoderFillsTheGivenRecord) {
+// The body arrives in pieces that may split any token.
+TEST(ClientRecordsDecode, ABodyDecoderFillsTheGivenRecordPieceByPiece) {
     JobStatusResponse job;
     const BodyDecoder decode = decodeInto(job);
-    ASSERT_TRUE(decode(R"({"id":"j1","vm_count":4,"completed_at":null})"));
-    EXPECT_EQ(job.ID, "j1");
+    for (char c : std::string_view(R"({"id":"j\u00e91","vm_count":4,"completed_at":null})")) {
+        ASSERT_TRUE(decode.feed(std::string_view(&c, 1)));
+    }
+    ASSERT_TRUE(decode.finish());
+    EXPECT_EQ(job.ID, "j\u00e91");
     EXPECT_EQ(job.VMCount, 4);
-    const auto failed = decode("");
+
+    JobStatusResponse none;
+    const auto failed = decodeInto(none).finish();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), "unexpected end of JSON input");
 }

@@ -38,11 +38,11 @@ int closedPort() {
 TEST_F(ClientTransportConnection, RefusedConnectionNamesMethodAndURL) {
     const std::string base = "http://127.0.0.1:" + std::to_string(closedPort());
     Client client = New(base, kSecret);
-    auto get = client.get("/v1/me/vms", nullptr);
+    auto get = client.get("/v1/me/vms", {});
     ASSERT_FALSE(get);
     EXPECT_EQ(get.error().message(), "Get \"" + base + "/v1/me/vms\": connection refused");
     EXPECT_EQ(get.error().api(), nullptr);
-    EXPECT_EQ(messageOf(client.post("/v1/me/keys", "{}", nullptr)),
+    EXPECT_EQ(messageOf(client.post("/v1/me/keys", "{}", {})),
               "Post \"" + base + "/v1/me/keys\": connection refused");
     EXPECT_EQ(messageOf(client.delete_("/v1/me/keys/1")), "Delete \"" + base + "/v1/me/keys/1\": connection refused");
 }
@@ -52,7 +52,7 @@ TEST_F(ClientTransportConnection, TimeLimitEndsAStalledRequest) {
     server.on("GET", "/v1/me", Reply::stalled());
     Client client = New(server.url(), kSecret);
     client.setTimeout(1s);
-    auto r = client.get("/v1/me", nullptr);
+    auto r = client.get("/v1/me", {});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "Get \"" + server.url() + "/v1/me\": request timed out after 1s");
 }
@@ -64,7 +64,7 @@ TEST_F(ClientTransportConnection, TimeLimitCoversWaitingForTheReply) {
     server.on("POST", "/v1/me/vms", slow);
     Client client = New(server.url(), kSecret);
     client.setTimeout(300ms);
-    EXPECT_EQ(messageOf(client.post("/v1/me/vms", "{}", nullptr)),
+    EXPECT_EQ(messageOf(client.post("/v1/me/vms", "{}", {})),
               "Post \"" + server.url() + "/v1/me/vms\": request timed out after 300ms");
 }
 
@@ -72,7 +72,7 @@ TEST_F(ClientTransportConnection, ConnectionClosedWithoutReply) {
     ScriptedServer server;
     server.on("GET", "/v1/me", Reply::closed());
     Client client = New(server.url(), kSecret);
-    EXPECT_EQ(messageOf(client.get("/v1/me", nullptr)), "Get \"" + server.url() + "/v1/me\": empty reply from server");
+    EXPECT_EQ(messageOf(client.get("/v1/me", {})), "Get \"" + server.url() + "/v1/me\": empty reply from server");
 }
 
 TEST_F(ClientTransportConnection, URLsThatCannotBeUsedAreErrorsBeforeAnythingIsSent) {
@@ -88,10 +88,10 @@ TEST_F(ClientTransportConnection, URLsThatCannotBeUsedAreErrorsBeforeAnythingIsS
     };
     for (const Case& c : cases) {
         Client client = New(c.base, kSecret);
-        EXPECT_EQ(messageOf(client.get("/v1/me", nullptr)), c.message);
+        EXPECT_EQ(messageOf(client.get("/v1/me", {})), c.message);
     }
     Client spaced = New("http://exa mple.com", kSecret);
-    std::string message = messageOf(spaced.get("/v1/me", nullptr));
+    std::string message = messageOf(spaced.get("/v1/me", {}));
     EXPECT_TRUE(message.starts_with("Get \"http://exa mple.com/v1/me\": ")) << message;
 }
 
@@ -100,7 +100,7 @@ TEST_F(ClientTransportConnection, KeyThatWouldBreakTheHeaderIsRefusedAndNotShown
     server.on("GET", "/v1/me", Reply::json(200, "{}"));
     for (const std::string& key : {kSecret + "\r\nX-Admin: 1", kSecret + "\n", std::string("a\0b", 3)}) {
         Client client = New(server.url(), key);
-        std::string message = messageOf(client.get("/v1/me", nullptr));
+        std::string message = messageOf(client.get("/v1/me", {}));
         EXPECT_TRUE(message.starts_with("Get \"" + server.url() + "/v1/me\": invalid X-API-Key header value"))
             << message;
         EXPECT_EQ(message.find(kSecret), std::string::npos) << message;
@@ -118,7 +118,7 @@ TEST_F(ClientTransportConnection, KeyNeverAppearsInTransportErrors) {
     for (const auto& [base, path] : requests) {
         Client client = New(base, kSecret);
         client.setTimeout(200ms);
-        std::string message = messageOf(client.get(path, nullptr));
+        std::string message = messageOf(client.get(path, {}));
         EXPECT_FALSE(message.empty()) << path;
         EXPECT_EQ(message.find(kSecret), std::string::npos) << message;
     }

@@ -39,8 +39,8 @@ TEST_F(ClientTransportRedirect, AnotherPortOrHostGetsNoKey) {
     configured.on("GET", "/v1/b2", Reply::json(200, "{}"));
     elsewhere.on("GET", "/v1/a", Reply::json(200, "{}"));
     Client client = New(configured.url(), "k-1");
-    ASSERT_TRUE(client.get("/v1/a", nullptr));
-    ASSERT_TRUE(client.get("/v1/b", nullptr));
+    ASSERT_TRUE(client.get("/v1/a", {}));
+    ASSERT_TRUE(client.get("/v1/b", {}));
 
     ASSERT_EQ(elsewhere.requests().size(), 1u);
     EXPECT_EQ(elsewhere.requests()[0].header("X-API-Key"), std::nullopt);
@@ -71,7 +71,7 @@ TEST_F(ClientTransportRedirect, TemporaryRedirectKeepsMethodAndBody) {
     ScriptedServer server;
     server.on("POST", "/v1/me/keys", Reply::redirect(308, "/v1/me/keys/"));
     server.on("POST", "/v1/me/keys/", Reply::json(201, "{}"));
-    ASSERT_TRUE(New(server.url(), "k-1").post("/v1/me/keys", R"({"name":"n"})", nullptr));
+    ASSERT_TRUE(New(server.url(), "k-1").post("/v1/me/keys", R"({"name":"n"})", {}));
     auto seen = server.requests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].method, "POST");
@@ -82,7 +82,7 @@ TEST_F(ClientTransportRedirect, TemporaryRedirectKeepsMethodAndBody) {
 TEST_F(ClientTransportRedirect, StopsAfterTenRedirects) {
     ScriptedServer server;
     server.on("GET", "/loop", Reply::redirect(302, "/loop"));
-    auto r = New(server.url(), "k-1").get("/loop", nullptr);
+    auto r = New(server.url(), "k-1").get("/loop", {});
     EXPECT_EQ(messageOf(r), "Get \"" + server.url() + "/loop\": stopped after 10 redirects");
     EXPECT_EQ(server.requests().size(), 11u);
 }

@@ -68,10 +68,10 @@ TEST(ClientTransportReply, ReasonPhrases) {
 
 TEST(ClientTransportReply, StatusFromFourHundredIsAnAPIErrorAndTheDecoderIsNotCalled) {
     bool called = false;
-    BodyDecoder decoder = [&called](std::string_view) -> Result<> {
+    BodyDecoder decoder = wholeBody([&called](std::string_view) -> Result<> {
         called = true;
         return {};
-    };
+    });
     auto r = handleResponse(Response{400, R"({"error":"bad","code":"X"})"}, decoder);
     ASSERT_FALSE(r);
     ASSERT_NE(r.error().api(), nullptr);
@@ -85,7 +85,7 @@ TEST(ClientTransportReply, StatusBelowFourHundredGoesToTheDecoder) {
     std::string body;
     EXPECT_TRUE(handleResponse(Response{399, "{\"a\":1}"}, keepBody(body)));
     EXPECT_EQ(body, "{\"a\":1}");
-    EXPECT_TRUE(handleResponse(Response{204, ""}, nullptr));
+    EXPECT_TRUE(handleResponse(Response{204, ""}, BodyDecoder{}));
 }
 
 TEST(ClientTransportReply, DecodeFailureIsWrappedAndIsNoAPIError) {

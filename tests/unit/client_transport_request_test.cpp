@@ -21,13 +21,13 @@ enum class Helper { get, getNoAuth, post, postNoAuth, delete_ };
 Result<> call(Client& c, Helper helper, const std::string& path) {
     switch (helper) {
         case Helper::get:
-            return c.get(path, nullptr);
+            return c.get(path, {});
         case Helper::getNoAuth:
-            return c.getNoAuth(path, nullptr);
+            return c.getNoAuth(path, {});
         case Helper::post:
-            return c.post(path, "{}", nullptr);
+            return c.post(path, "{}", {});
         case Helper::postNoAuth:
-            return c.postNoAuth(path, "{}", nullptr);
+            return c.postNoAuth(path, "{}", {});
         case Helper::delete_:
             return c.delete_(path);
     }
@@ -117,7 +117,7 @@ TEST_F(ClientTransportRequest, GetAndDeleteSendNoBodyAndNoContentType) {
     server.on("GET", "/v1/me", Reply::json(200, "{}"));
     server.on("DELETE", "/v1/me/vms/vm-1", Reply{.status = 204});
     Client client = New(server.url(), "k-1");
-    ASSERT_TRUE(client.get("/v1/me", nullptr));
+    ASSERT_TRUE(client.get("/v1/me", {}));
     ASSERT_TRUE(client.delete_("/v1/me/vms/vm-1"));
     for (const auto& r : server.requests()) {
         EXPECT_EQ(r.body, "") << r.method;
@@ -137,7 +137,7 @@ TEST_F(ClientTransportRequest, URLIsBaseAndPathJoinedAsTheyAre) {
     Client client = New(server.url(), "");
     for (const std::string& target : targets) {
         server.on("GET", target, Reply::json(200, "{}"));
-        EXPECT_TRUE(client.get(target, nullptr)) << target;
+        EXPECT_TRUE(client.get(target, {})) << target;
         EXPECT_EQ(server.requests().back().target, target);
     }
     EXPECT_EQ(server.requests()[1].target, "/v1/me/vms/a%2Fb%20c%3F");
@@ -147,7 +147,7 @@ TEST_F(ClientTransportRequest, TrailingSlashInTheBaseGivesADoubleSlash) {
     ScriptedServer server;
     server.on("GET", "//v1/me", Reply::json(200, "{}"));
     Client client = New(server.url() + "/", "k-1");
-    ASSERT_TRUE(client.get("/v1/me", nullptr)) << messageOf(client.get("/v1/me", nullptr));
+    ASSERT_TRUE(client.get("/v1/me", {})) << messageOf(client.get("/v1/me", {}));
     EXPECT_EQ(server.requests().back().target, "//v1/me");
 }
 

@@ -28,13 +28,13 @@ private:
 // Stands in for the JSON decoders: keeps the body it is given and, like them, fails
 // on an empty one.
 inline client::BodyDecoder keepBody(std::string& out) {
-    return [&out](std::string_view body) -> Result<> {
+    return client::wholeBody([&out](std::string_view body) -> Result<> {
         if (body.empty()) {
             return fail("unexpected end of JSON input");
         }
         out = std::string(body);
         return {};
-    };
+    });
 }
 
 // The message of a failed result, "" on success.

@@ -1,0 +1,571 @@
+#include "client/json_scanner.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace orvex::client {
+
+namespace {
+
+enum EscapeState : uint8_t {
+    NoEscape,
+    Backslash,         // after "\"
+    Hex,               // inside the four digits of "\u"
+    PairBackslash,     // after a high surrogate: its low half must follow as "\u"
+    PairU,
+};
+
+enum NumberState : uint8_t { Minus, Zero, Int, Dot, Frac, Exp, ExpSign, ExpDigits };
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Bytes a string takes as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        plain[c] = c != '"' && c != '\\';
+    }
+    return plain;
+}();
+
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(unsigned char c) {
+    if (isDigit(c)) {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+void appendUTF8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// A byte as an error message shows it: 'x', or an escape for anything unprintable.
+std::string describe(unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '\n':
+            return "'\\n'";
+        case '\r':
+            return "'\\r'";
+        case '\t':
+            return "'\\t'";
+        case '\'':
+            return "'\\''";
+        case '\\':
+            return "'\\\\'";
+        default:
+            break;
+    }
+    if (c >= 0x20 && c < 0x7F) {
+        return std::string("'") + static_cast<char>(c) + "'";
+    }
+    return std::string("'\\x") + kHex[c >> 4] + kHex[c & 0x0F] + "'";
+}
+
+}  // namespace
+
+JsonScanner::Status JsonScanner::feed(std::string_view piece) {
+    piece_ = piece.data();
+    const char* p = piece.data();
+    const char* end = p + piece.size();
+    while (p < end && status_ == Status::Ok) {
+        p = step(p, end);
+    }
+    base_ += piece.size();
+    return status_;
+}
+
+JsonScanner::Status JsonScanner::finish() {
+    if (status_ != Status::Ok) {
+        return status_;
+    }
+    // A number is the one token only its end of input can complete.
+    if (token_ == Token::Number && (number_ == Zero || number_ == Int || number_ == Frac || number_ == ExpDigits)) {
+        token_ = Token::None;
+        if (!endNumber()) {
+            return status_;
+        }
+    }
+    if (token_ != Token::None || expect_ != Expect::Done) {
+        problem_ = "unexpected end of JSON input";
+        status_ = Status::Invalid;
+    }
+    return status_;
+}
+
+const char* JsonScanner::step(const char* p, const char* end) {
+    switch (token_) {
+        case Token::String:
+            return scanStringSlow(p, end);
+        case Token::Number:
+            return scanNumber(p, end);
+        case Token::Literal:
+        case Token::ByteOrderMark:
+            return scanLiteral(p, end);
+        case Token::None:
+            break;
+    }
+    if (expect_ == Expect::Done) {
+        return end;  // whatever follows the value is not looked at
+    }
+    if (!started_) {
+        started_ = true;
+        if (static_cast<unsigned char>(*p) == 0xEF) {
+            token_ = Token::ByteOrderMark;
+            literal_ = kByteOrderMark;
+            literalAt_ = 1;
+            return p + 1;
+        }
+    }
+    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+        ++p;
+    }
+    if (p == end) {
+        return p;
+    }
+    const auto c = static_cast<unsigned char>(*p);
+    switch (expect_) {
+        case Expect::FirstValueOrEnd:
+            if (c == ']') {
+                closeContainer(false);
+                return p + 1;
+            }
+            [[fallthrough]];
+        case Expect::Value:
+            return startValue(p, end);
+        case Expect::FirstKeyOrEnd:
+            if (c == '}') {
+                closeContainer(true);
+                return p + 1;
+            }
+            [[fallthrough]];
+        case Expect::Key:
+            if (c != '"') {
+                invalidChar(offsetOf(p), c, "looking for beginning of object key string");
+                return p;
+            }
+            stringIsKey_ = true;
+            return scanString(p + 1, end);
+        case Expect::Colon:
+            if (c != ':') {
+                invalidChar(offsetOf(p), c, "after object key");
+                return p;
+            }
+            expect_ = Expect::Value;
+            return p + 1;
+        case Expect::CommaOrEndObject:
+        case Expect::CommaOrEndArray: {
+            const bool object = expect_ == Expect::CommaOrEndObject;
+            if (c == ',') {
+                expect_ = object ? Expect::Key : Expect::Value;
+                return p + 1;
+            }
+            if (c == (object ? '}' : ']')) {
+                closeContainer(object);
+                return p + 1;
+            }
+            invalidChar(offsetOf(p), c, object ? "after object key:value pair" : "after array element");
+            return p;
+        }
+        case Expect::Done:
+            break;
+    }
+    return end;
+}
+
+const char* JsonScanner::startValue(const char* p, const char* end) {
+    const auto c = static_cast<unsigned char>(*p);
+    tokenStart_ = offsetOf(p);
+    switch (c) {
+        case '{':
+        case '[': {
+            const bool object = c == '{';
+            if (!(object ? events_.beginObject() : events_.beginArray())) {
+                status_ = Status::Stopped;
+                return p;
+            }
+            stack_.push_back(object);
+            expect_ = object ? Expect::FirstKeyOrEnd : Expect::FirstValueOrEnd;
+            return p + 1;
+        }
+        case '"':
+            stringIsKey_ = false;
+            return scanString(p + 1, end);
+        case 't':
+            literal_ = "true";
+            break;
+        case 'f':
+            literal_ = "false";
+            break;
+        case 'n':
+            literal_ = "null";
+            break;
+        default:
+            if (c == '-' || isDigit(c)) {
+                token_ = Token::Number;
+                number_ = c == '-' ? Minus : c == '0' ? Zero : Int;
+                text_.assign(1, static_cast<char>(c));
+                return scanNumber(p + 1, end);
+            }
+            invalidChar(offsetOf(p), c, "looking for beginning of value");
+            return p;
+    }
+    token_ = Token::Literal;
+    literalAt_ = 1;
+    return scanLiteral(p + 1, end);
+}
+
+bool JsonScanner::valueDone() {
+    if (stack_.empty()) {
+        expect_ = Expect::Done;
+    } else {
+        expect_ = stack_.back() ? Expect::CommaOrEndObject : Expect::CommaOrEndArray;
+    }
+    return true;
+}
+
+bool JsonScanner::closeContainer(bool object) {
+    stack_.pop_back();
+    if (!(object ? events_.endObject() : events_.endArray())) {
+        status_ = Status::Stopped;
+        return false;
+    }
+    return valueDone();
+}
+
+// Most strings hold plain ASCII and lie inside one piece: they go to the handler straight
+// from the input. Anything else is copied as it is decoded.
+const char* JsonScanner::scanString(const char* p, const char* end) {
+    const char* q = p;
+    while (q < end && kPlain[static_cast<unsigned char>(*q)]) {
+        ++q;
+    }
+    if (q < end && *q == '"') {
+        const std::string_view s(p, static_cast<size_t>(q - p));
+        if (!(stringIsKey_ ? events_.key(s) : events_.string(s))) {
+            status_ = Status::Stopped;
+            return q;
+        }
+        if (stringIsKey_) {
+            expect_ = Expect::Colon;
+        } else {
+            valueDone();
+        }
+        return q + 1;
+    }
+    token_ = Token::String;
+    text_.assign(p, q);
+    escape_ = NoEscape;
+    high_ = 0;
+    utf8Left_ = 0;
+    return scanStringSlow(q, end);
+}
+
+const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
+    while (p < end) {
+        auto c = static_cast<unsigned char>(*p);
+        if (utf8Left_ > 0) {
+            if (c < utf8Low_ || c > utf8High_) {
+                invalid(offsetOf(p), "invalid UTF-8 in string");
+                return p;
+            }
+            text_ += static_cast<char>(c);
+            --utf8Left_;
+            utf8Low_ = 0x80;
+            utf8High_ = 0xBF;
+            ++p;
+            continue;
+        }
+        if (escape_ != NoEscape) {
+            if (!escape(c, offsetOf(p))) {
+                return p;
+            }
+            ++p;
+            continue;
+        }
+        const char* q = p;
+        while (q < end && kPlain[static_cast<unsigned char>(*q)]) {
+            ++q;
+        }
+        text_.append(p, q);
+        p = q;
+        if (p == end) {
+            break;
+        }
+        c = static_cast<unsigned char>(*p);
+        if (c == '"') {
+            token_ = Token::None;
+            endString();
+            return p + 1;
+        }
+        if (c == '\\') {
+            escape_ = Backslash;
+            ++p;
+            continue;
+        }
+        if (c < 0x20) {
+            invalidChar(offsetOf(p), c, "in string literal");
+            return p;
+        }
+        // The lead byte of a sequence, and the range its second byte must be in, so that
+        // overlong forms, surrogates and code points above U+10FFFF are refused.
+        utf8Low_ = 0x80;
+        utf8High_ = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            utf8Left_ = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            utf8Left_ = 2;
+            utf8Low_ = c == 0xE0 ? 0xA0 : 0x80;
+            utf8High_ = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            utf8Left_ = 3;
+            utf8Low_ = c == 0xF0 ? 0x90 : 0x80;
+            utf8High_ = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            invalid(offsetOf(p), "invalid UTF-8 in string");
+            return p;
+        }
+        text_ += static_cast<char>(c);
+        ++p;
+    }
+    return p;
+}
+
+bool JsonScanner::escape(unsigned char c, size_t at) {
+    switch (escape_) {
+        case Backslash: {
+            static constexpr std::string_view kFrom = "\"\\/bfnrt";
+            static constexpr std::string_view kTo = "\"\\/\b\f\n\r\t";
+            if (c == 'u') {
+                escape_ = Hex;
+                hexLeft_ = 4;
+                unit_ = 0;
+                return true;
+            }
+            const size_t i = kFrom.find(static_cast<char>(c));
+            if (i == std::string_view::npos) {
+                invalidChar(at, c, "in string escape code");
+                return false;
+            }
+            text_ += kTo[i];
+            escape_ = NoEscape;
+            return true;
+        }
+        case Hex: {
+            const int v = hexValue(c);
+            if (v < 0) {
+                invalidChar(at, c, "in \\u hexadecimal character escape");
+                return false;
+            }
+            unit_ = unit_ * 16 + static_cast<uint32_t>(v);
+            if (--hexLeft_ > 0) {
+                return true;
+            }
+            escape_ = NoEscape;
+            if (high_ != 0) {
+                if (unit_ < 0xDC00 || unit_ > 0xDFFF) {
+                    invalid(at, "invalid surrogate pair in \\u escape");
+                    return false;
+                }
+                appendUTF8(text_, 0x10000 + ((high_ - 0xD800) << 10) + (unit_ - 0xDC00));
+                high_ = 0;
+            } else if (unit_ >= 0xD800 && unit_ <= 0xDBFF) {
+                high_ = unit_;
+                escape_ = PairBackslash;
+            } else if (unit_ >= 0xDC00 && unit_ <= 0xDFFF) {
+                invalid(at, "invalid surrogate pair in \\u escape");
+                return false;
+            } else {
+                appendUTF8(text_, unit_);
+            }
+            return true;
+        }
+        case PairBackslash:
+        case PairU:
+            if (c != (escape_ == PairBackslash ? '\\' : 'u')) {
+                invalid(at, "invalid surrogate pair in \\u escape");
+                return false;
+            }
+            if (escape_ == PairBackslash) {
+                escape_ = PairU;
+            } else {
+                escape_ = Hex;
+                hexLeft_ = 4;
+                unit_ = 0;
+            }
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool JsonScanner::endString() {
+    if (!(stringIsKey_ ? events_.key(text_) : events_.string(text_))) {
+        status_ = Status::Stopped;
+        return false;
+    }
+    if (stringIsKey_) {
+        expect_ = Expect::Colon;
+        return true;
+    }
+    return valueDone();
+}
+
+const char* JsonScanner::scanNumber(const char* p, const char* end) {
+    for (; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const bool digit = isDigit(c);
+        const bool exponent = c == 'e' || c == 'E';
+        int next = -1;  // -1: the number ends before c; -2: c cannot follow
+        switch (number_) {
+            case Minus:
+                next = !digit ? -2 : c == '0' ? Zero : Int;
+                break;
+            case Zero:
+                next = c == '.' ? Dot : exponent ? Exp : -1;
+                break;
+            case Int:
+                next = digit ? Int : c == '.' ? Dot : exponent ? Exp : -1;
+                break;
+            case Dot:
+                next = digit ? Frac : -2;
+                break;
+            case Frac:
+                next = digit ? Frac : exponent ? Exp : -1;
+                break;
+            case Exp:
+                next = (c == '+' || c == '-') ? ExpSign : digit ? ExpDigits : -2;
+                break;
+            case ExpSign:
+                next = digit ? ExpDigits : -2;
+                break;
+            case ExpDigits:
+                next = digit ? ExpDigits : -1;
+                break;
+            default:
+                break;
+        }
+        if (next == -2) {
+            invalidChar(offsetOf(p), c, "in numeric literal");
+            return p;
+        }
+        if (next == -1) {
+            token_ = Token::None;
+            endNumber();
+            return p;
+        }
+        number_ = static_cast<uint8_t>(next);
+        text_ += static_cast<char>(c);
+    }
+    return p;
+}
+
+// Whole numbers keep their exact value where 64 bits hold it; everything else is read as
+// the nearest double.
+bool JsonScanner::endNumber() {
+    const char* first = text_.data();
+    const char* last = first + text_.size();
+    bool delivered = false;
+    bool ok = true;
+    if (number_ == Zero || number_ == Int) {
+        if (text_[0] == '-') {
+            int64_t n = 0;
+            if (std::from_chars(first, last, n).ec == std::errc()) {
+                ok = events_.integer(n);
+                delivered = true;
+            }
+        } else {
+            uint64_t n = 0;
+            if (std::from_chars(first, last, n).ec == std::errc()) {
+                ok = n <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                         ? events_.integer(static_cast<int64_t>(n))
+                         : events_.bigInteger(n);
+                delivered = true;
+            }
+        }
+    }
+    if (!delivered) {
+        // The grammar has been checked, so strtod reads exactly this text.
+        const double d = std::strtod(text_.c_str(), nullptr);
+        if (!std::isfinite(d)) {
+            invalid(tokenStart_, "number " + text_ + " is out of range");
+            return false;
+        }
+        ok = events_.number(d, text_);
+    }
+    if (!ok) {
+        status_ = Status::Stopped;
+        return false;
+    }
+    return valueDone();
+}
+
+const char* JsonScanner::scanLiteral(const char* p, const char* end) {
+    for (; p < end && literalAt_ < literal_.size(); ++p, ++literalAt_) {
+        if (*p != literal_[literalAt_]) {
+            if (token_ == Token::ByteOrderMark) {
+                invalid(offsetOf(p), "invalid byte order mark");
+            } else {
+                invalidChar(offsetOf(p), static_cast<unsigned char>(*p),
+                            "in literal " + std::string(literal_) + " (expecting " +
+                                describe(static_cast<unsigned char>(literal_[literalAt_])) + ")");
+            }
+            return p;
+        }
+    }
+    if (literalAt_ == literal_.size()) {
+        endLiteral();
+    }
+    return p;
+}
+
+bool JsonScanner::endLiteral() {
+    const Token token = token_;
+    token_ = Token::None;
+    if (token == Token::ByteOrderMark) {
+        return true;
+    }
+    const bool ok = literal_ == "null" ? events_.null() : events_.boolean(literal_ == "true");
+    if (!ok) {
+        status_ = Status::Stopped;
+        return false;
+    }
+    return valueDone();
+}
+
+JsonScanner::Status JsonScanner::invalid(size_t at, std::string_view problem) {
+    problem_ = "invalid JSON at byte offset " + std::to_string(at) + ": " + std::string(problem);
+    status_ = Status::Invalid;
+    return status_;
+}
+
+JsonScanner::Status JsonScanner::invalidChar(size_t at, unsigned char c, std::string_view context) {
+    return invalid(at, "invalid character " + describe(c) + " " + std::string(context));
+}
+
+}  // namespace orvex::client

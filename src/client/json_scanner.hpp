@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvex::client {
+
+// What a JsonScanner reports, in document order. A handler returns false to stop the
+// scan; it keeps its own reason.
+class JsonEvents {
+public:
+    virtual bool null() = 0;
+    virtual bool boolean(bool b) = 0;
+    virtual bool integer(int64_t n) = 0;         // a whole number within int64
+    virtual bool bigInteger(uint64_t n) = 0;     // a whole number above int64, within uint64
+    virtual bool number(double d, std::string_view text) = 0;  // any other finite number
+    virtual bool string(std::string_view s) = 0;
+    virtual bool key(std::string_view name) = 0;
+    virtual bool beginObject() = 0;
+    virtual bool endObject() = 0;
+    virtual bool beginArray() = 0;
+    virtual bool endArray() = 0;
+
+protected:
+    ~JsonEvents() = default;
+};
+
+// Reads one JSON value (RFC 8259) from text handed over in pieces of any size as it
+// arrives, so a large reply need never be held whole. Whatever follows the value is
+// ignored; a UTF-8 byte order mark before it is skipped.
+//
+// Strings must be valid UTF-8 without raw control characters, and their \u escapes must
+// pair surrogates; numbers whose value no double can hold (1e999) are refused. Pieces
+// of text are looked at once each: time is linear in the input, and memory is the
+// nesting depth plus the longest string or number.
+class JsonScanner {
+public:
+    enum class Status {
+        Ok,       // all is well so far
+        Invalid,  // the text is not JSON: problem() tells where and why
+        Stopped,  // a handler returned false
+    };
+
+    explicit JsonScanner(JsonEvents& events) : events_(events) {}
+
+    Status feed(std::string_view piece);
+
+    // The end of the text: Invalid when the value is missing or incomplete.
+    Status finish();
+
+    // "invalid JSON at byte offset 12: invalid character ',' after object key", or
+    // "unexpected end of JSON input".
+    const std::string& problem() const { return problem_; }
+
+private:
+    enum class Expect : uint8_t {
+        Value,
+        FirstKeyOrEnd,    // after {
+        Key,              // after a comma in an object
+        Colon,
+        CommaOrEndObject,
+        FirstValueOrEnd,  // after [
+        CommaOrEndArray,
+        Done,
+    };
+    enum class Token : uint8_t { None, String, Number, Literal, ByteOrderMark };
+
+    const char* step(const char* p, const char* end);
+    const char* startValue(const char* p, const char* end);
+    bool valueDone();
+    bool closeContainer(bool object);
+    const char* scanString(const char* p, const char* end);
+    const char* scanStringSlow(const char* p, const char* end);
+    bool escape(unsigned char c, size_t at);
+    bool endString();
+    const char* scanNumber(const char* p, const char* end);
+    bool endNumber();
+    const char* scanLiteral(const char* p, const char* end);
+    bool endLiteral();
+    Status invalid(size_t at, std::string_view problem);
+    Status invalidChar(size_t at, unsigned char c, std::string_view context);
+    size_t offsetOf(const char* p) const { return base_ + static_cast<size_t>(p - piece_); }
+
+    JsonEvents& events_;
+    Status status_ = Status::Ok;
+    std::string problem_;
+    Expect expect_ = Expect::Value;
+    Token token_ = Token::None;
+    std::vector<bool> stack_;  // per open container: true for an object
+    bool started_ = false;     // a byte other than the mark has been seen
+    const char* piece_ = nullptr;
+    size_t base_ = 0;          // offset of piece_ in the whole text
+
+    // The token in progress, when a piece ended inside it.
+    size_t tokenStart_ = 0;
+    bool stringIsKey_ = false;
+    std::string text_;         // a string's decoded bytes, or a number's or literal's text
+    uint8_t escape_ = 0;       // EscapeState, see json_scanner.cpp
+    uint8_t hexLeft_ = 0;
+    uint32_t unit_ = 0;        // the \u escape being read
+    uint32_t high_ = 0;        // a high surrogate waiting for its low half
+    uint8_t utf8Left_ = 0;     // continuation bytes still due
+    uint8_t utf8Low_ = 0x80, utf8High_ = 0xBF;  // the range of the next one
+    uint8_t number_ = 0;       // NumberState
+    std::string_view literal_;  // "true", "false", "null", or the byte order mark
+    size_t literalAt_ = 0;      // how much of it has been matched
+};
+
+}  // namespace orvex::client
