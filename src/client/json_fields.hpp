@@ -131,6 +131,15 @@ struct JsonFields<ListVMsResponse> {
 };
 
 template <>
+struct JsonFields<ListVMsStream> {
+    using R = ListVMsStream;
+    static constexpr JsonField list[] = {
+        jsonField<&R::VMs>("vms"),
+        jsonField<&R::Count>("count"),
+    };
+};
+
+template <>
 struct JsonFields<SpawnVMResponse> {
     using R = SpawnVMResponse;
     static constexpr JsonField list[] = {

@@ -99,6 +99,45 @@ struct JsonListOps {
 };
 
 template <class T>
+struct JsonStreamOps {
+    static ItemStream<T>& self(void* l) { return *static_cast<ItemStream<T>*>(l); }
+    static const ItemStream<T>& self(const void* l) { return *static_cast<const ItemStream<T>*>(l); }
+
+    static void* append(void* l) {
+        self(l).item = T{};
+        ++self(l).count;
+        return &self(l).item;
+    }
+    static void reset(void* l, bool present) {
+        self(l).count = 0;
+        self(l).present = present;
+    }
+    static bool present(const void* l) { return self(l).present; }
+    static std::size_t size(const void* l) { return self(l).count; }
+    static void finished(void* l) {
+        if (self(l).each) {
+            self(l).each(self(l).item);
+        }
+    }
+};
+
+// Decoded like a List; there are no items to write.
+template <class T>
+struct JsonTypeOf<ItemStream<T>> {
+    using Ops = JsonStreamOps<T>;
+    static constexpr JsonType type{
+        .kind = JsonKind::List,
+        .name = "list",
+        .element = &JsonTypeOf<T>::type,
+        .append = &Ops::append,
+        .reset = &Ops::reset,
+        .present = &Ops::present,
+        .size = &Ops::size,
+        .finished = &Ops::finished,
+    };
+};
+
+template <class T>
 struct JsonTypeOf<List<T>> {
     using Ops = JsonListOps<T>;
     static constexpr JsonType type{

@@ -41,6 +41,15 @@ Result<ListVMsResponse> Client::ListVMs() {
     return receive<ListVMsResponse>([&](const BodyDecoder& d) { return get("/v1/me/vms", d); });
 }
 
+Result<ListVMsStream> Client::ListVMs(std::function<void(const VMResponse&)> each) {
+    ListVMsStream out;
+    out.VMs.each = std::move(each);
+    if (auto got = get("/v1/me/vms", decodeInto(out)); !got) {
+        return std::unexpected(std::move(got.error()));
+    }
+    return out;
+}
+
 // Neither blueprint nor tier sends {}, which leaves the choice to the service.
 Result<SpawnVMResponse> Client::SpawnVM(const std::string& projectID, const std::string& blueprint,
                                         const std::string& tier) {

@@ -26,15 +26,6 @@ void writeVMRow(text::Table& table, const client::VMResponse& vm) {
     table.write("\n");
 }
 
-// About the size of the table's text: the texts of the rows and room for the numbers.
-size_t tableBytes(const client::List<client::VMResponse>& vms) {
-    size_t bytes = 0;
-    for (const auto& vm : vms) {
-        bytes += vm.ID.size() + vm.ProjectID.size() + vm.IPv6Address.size() + vm.State.size() + 16;
-    }
-    return bytes;
-}
-
 void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostream& out) {
     auto keys = c.ListSSHKeys(projectID);
     if (!keys || keys->Keys.empty()) {
@@ -51,19 +42,18 @@ void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostr
 
 Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey, std::ostream& out) {
     client::Client c = client::New(serverURL, apiKey);
-    auto listed = c.ListVMs();
+    // The rows go into the table as the VMs arrive: a long listing is never held as
+    // records. Nothing is written before the whole reply has been decoded.
+    text::Table table(out);
+    table.hold();
+    table.write("ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n");
+    auto listed = c.ListVMs([&table](const client::VMResponse& vm) { writeVMRow(table, vm); });
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));
     }
-    if (listed->VMs.empty()) {
+    if (listed->VMs.count == 0) {
         out << "No VMs found. Run 'orvex vm spawn' to create one.\n";
         return {};
-    }
-    text::Table table(out);
-    table.reserve(tableBytes(listed->VMs));
-    table.write("ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n");
-    for (const auto& vm : listed->VMs) {
-        writeVMRow(table, vm);
     }
     table.flush();
     out << "\nTotal: " << listed->Count << " VM(s)\n";

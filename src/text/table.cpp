@@ -11,6 +11,19 @@ namespace {
 constexpr size_t kPadding = 2;
 // Aligned output is handed to the stream in chunks of about this size.
 constexpr size_t kChunk = 64 * 1024;
+// The buffered text moves to a new block at the first line end past this size.
+constexpr size_t kBlock = 1024 * 1024;
+
+// Where the cell at the start of `s` ends. Cells are short: a plain loop beats searching
+// for each of the two bytes in turn.
+size_t cellEnd(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\t' || s[i] == '\n') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
 
 size_t codePoints(std::string_view s) {
     size_t n = 0;
@@ -51,7 +64,7 @@ private:
 
 void Table::write(std::string_view text) {
     while (!text.empty()) {
-        const size_t stop = text.find_first_of("\t\n");
+        const size_t stop = cellEnd(text);
         text_.append(text.substr(0, stop == std::string_view::npos ? text.size() : stop + 1));
         if (stop == std::string_view::npos) {
             return;
@@ -101,10 +114,15 @@ void Table::endCell(size_t end) {
 void Table::endLine() {
     BlockAssigner(openBlocks_).endLine(lineCells_);
     lineCells_ = 0;
-    cellStart_ = text_.size();
-    if (openBlocks_.empty()) {
+    if (openBlocks_.empty() && !holding_) {
         render();
+    } else if (text_.size() >= kBlock) {
+        full_.push_back(std::move(text_));
+        text_ = std::string();
+        // Pages are only touched as the text arrives, so a generous block costs nothing.
+        text_.reserve(kBlock + kBlock / 8);
     }
+    cellStart_ = text_.size();
 }
 
 void Table::emit(std::string_view bytes, size_t padding) {
@@ -119,32 +137,48 @@ void Table::emit(std::string_view bytes, size_t padding) {
 // Walks the buffered text again, numbering the blocks as endCell did, and pads each
 // tab-ended cell to its block's width. The text after the last tab of a line is written
 // as it is, and so is a last line without a newline.
-void Table::render() {
-    std::vector<size_t> open;
-    BlockAssigner blocks(open);
-    size_t opened = 0;  // blocks numbered so far
-    size_t column = 0;
-    std::string_view rest = text_;
-    while (!rest.empty()) {
-        const size_t stop = rest.find_first_of("\t\n");
-        const std::string_view cell = rest.substr(0, stop);
-        if (stop == std::string_view::npos) {
-            emit(cell, 0);
-            break;
+class Table::Renderer {
+public:
+    explicit Renderer(Table& table) : table_(table), blocks_(open_) {}
+
+    void walk(std::string_view rest) {
+        while (!rest.empty()) {
+            const size_t stop = cellEnd(rest);
+            const std::string_view cell = rest.substr(0, stop);
+            if (stop == std::string_view::npos) {
+                table_.emit(cell, 0);
+                break;
+            }
+            if (rest[stop] == '\t') {
+                const size_t block = blocks_.blockOf(column_, opened_);
+                opened_ = std::max(opened_, block + 1);
+                table_.emit(cell, table_.blockWidths_[block] + kPadding - codePoints(cell));
+                ++column_;
+            } else {
+                table_.emit(cell, 0);
+                table_.emit("\n", 0);
+                blocks_.endLine(column_);
+                column_ = 0;
+            }
+            rest.remove_prefix(stop + 1);
         }
-        if (rest[stop] == '\t') {
-            const size_t block = blocks.blockOf(column, opened);
-            opened = std::max(opened, block + 1);
-            emit(cell, blockWidths_[block] + kPadding - codePoints(cell));
-            ++column;
-        } else {
-            emit(cell, 0);
-            emit("\n", 0);
-            blocks.endLine(column);
-            column = 0;
-        }
-        rest.remove_prefix(stop + 1);
     }
+
+private:
+    Table& table_;
+    std::vector<size_t> open_;
+    BlockAssigner blocks_;
+    size_t opened_ = 0;  // blocks numbered so far
+    size_t column_ = 0;
+};
+
+void Table::render() {
+    Renderer renderer(*this);
+    for (const std::string& full : full_) {
+        renderer.walk(full);
+    }
+    renderer.walk(text_);
+    full_.clear();
     text_.clear();
     blockWidths_.clear();
     openBlocks_.clear();

@@ -29,17 +29,19 @@ public:
 
     void write(std::string_view text);
 
-    // Makes room for about `bytes` of text to come, so that a large table is not copied
-    // as it grows. Only a hint.
-    void reserve(size_t bytes) { text_.reserve(text_.size() + bytes); }
-
     // Writes the cells joined by tabs, and a newline.
     void row(std::initializer_list<std::string_view> cells);
+
+    // Writes nothing at all before flush(), for output that must not appear unless
+    // everything that comes before the flush succeeds.
+    void hold() { holding_ = true; }
 
     // Aligns and writes everything buffered, a last line without a newline included.
     void flush();
 
 private:
+    class Renderer;
+
     void endCell(size_t end);
     void endLine();
     void render();
@@ -48,12 +50,16 @@ private:
     std::ostream& out_;
     // Every byte of the buffered lines, tabs and newlines included. Cells are found again
     // when rendering rather than kept as a list, so a table costs little more than its text.
+    // Whole lines are kept in blocks of about a megabyte (`full_`, then `text_`), so a
+    // long table is never copied to grow.
+    std::vector<std::string> full_;
     std::string text_;
     size_t cellStart_ = 0;   // where the cell being written begins in text_
     size_t lineCells_ = 0;   // tab-ended cells of the line being written
     std::vector<size_t> blockWidths_;  // per block, in order of opening, its widest cell
     std::vector<size_t> openBlocks_;   // per column, the block still growing
     std::string pending_;              // aligned output not yet handed to the stream
+    bool holding_ = false;
 };
 
 }  // namespace orvex::text

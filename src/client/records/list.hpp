@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,17 @@ struct List {
     T& operator[](std::size_t i) { return items[i]; }
 
     bool operator==(const List&) const = default;
+};
+
+// A list member whose items are handed to `each`, one by one as the reply is decoded,
+// and then dropped: for listings too long to keep whole. A record holding one is for
+// decoding only.
+template <class T>
+struct ItemStream {
+    std::function<void(const T&)> each;
+    T item;                 // the one being decoded
+    std::size_t count = 0;  // items so far
+    bool present = false;   // as List::present
 };
 
 }  // namespace orvex::client

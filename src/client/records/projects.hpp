@@ -46,6 +46,12 @@ struct ListVMsResponse {
     bool operator==(const ListVMsResponse&) const = default;
 };
 
+// ListVMsResponse with the VMs handed on one by one instead of kept.
+struct ListVMsStream {
+    ItemStream<VMResponse> VMs;
+    int64_t Count = 0;
+};
+
 struct SpawnVMResponse {
     std::string VMID;
     std::string ProjectID;
