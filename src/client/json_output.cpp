@@ -1,5 +1,6 @@
 #include "client/json_output.hpp"
 
+#include <cmath>
 #include <utility>
 
 #include "client/json_fields.hpp"
@@ -16,6 +17,48 @@ Result<std::string> writeDocument(const R& record) {
     return std::move(w).document();
 }
 
+// JsonWriter's interface, writing nothing: finds the first number JSON cannot hold.
+class NumberCheck {
+public:
+    void beginObject() {}
+    void endObject() {}
+    void beginArray() {}
+    void endArray() {}
+    void key(std::string_view) {}
+    void value(std::string_view) {}
+    void value(bool) {}
+    void value(int64_t) {}
+    void value(double d) {
+        if (!std::isfinite(d) && error_.empty()) {
+            text::JsonWriter w;
+            error_ = w.value(d).document().error().message();
+        }
+    }
+    void null() {}
+
+    const std::string& error() const { return error_; }
+
+private:
+    std::string error_;
+};
+
+template <class R>
+Result<> streamDocument(std::ostream& out, const R& record) {
+    NumberCheck check;
+    writeJsonValue(check, jsonTypeOf<R>(), &record);
+    if (!check.error().empty()) {
+        return fail(check.error());
+    }
+    text::JsonWriter w(out);
+    writeJsonValue(w, jsonTypeOf<R>(), &record);
+    auto rest = std::move(w).document();
+    if (!rest) {
+        return fail(rest.error());
+    }
+    out << *rest;
+    return {};
+}
+
 }  // namespace
 
 Result<std::string> toJSON(const ListSwarmsResponse& r) { return writeDocument(r); }
@@ -25,5 +68,14 @@ Result<std::string> toJSON(const JobResultsResponse& r) { return writeDocument(r
 Result<std::string> toJSON(const JobResultItem& r) { return writeDocument(r); }
 Result<std::string> toJSON(const ListUsageResponse& r) { return writeDocument(r); }
 Result<std::string> toJSON(const UsageRecordResponse& r) { return writeDocument(r); }
+
+
+Result<> writeJSON(std::ostream& out, const ListSwarmsResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const SwarmResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const JobStatusResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const JobResultsResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const JobResultItem& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const ListUsageResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r) { return streamDocument(out, r); }
 
 }  // namespace orvex::client

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "base/error.hpp"
@@ -19,5 +20,15 @@ Result<std::string> toJSON(const JobResultsResponse& r);
 Result<std::string> toJSON(const JobResultItem& r);
 Result<std::string> toJSON(const ListUsageResponse& r);
 Result<std::string> toJSON(const UsageRecordResponse& r);
+
+// The same document written to `out` in pieces as it is made, so that it is never held
+// whole. A number JSON cannot hold fails before anything is written.
+Result<> writeJSON(std::ostream& out, const ListSwarmsResponse& r);
+Result<> writeJSON(std::ostream& out, const SwarmResponse& r);
+Result<> writeJSON(std::ostream& out, const JobStatusResponse& r);
+Result<> writeJSON(std::ostream& out, const JobResultsResponse& r);
+Result<> writeJSON(std::ostream& out, const JobResultItem& r);
+Result<> writeJSON(std::ostream& out, const ListUsageResponse& r);
+Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r);
 
 }  // namespace orvex::client

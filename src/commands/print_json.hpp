@@ -11,12 +11,7 @@ namespace orvex::commands {
 // as it is, without a context of the command's.
 template <class Record>
 Result<> printJSON(std::ostream& out, const Record& record) {
-    auto doc = client::toJSON(record);
-    if (!doc) {
-        return fail(doc.error());
-    }
-    out << *doc;
-    return {};
+    return client::writeJSON(out, record);
 }
 
 }  // namespace orvex::commands

@@ -1,5 +1,6 @@
 #include "text/json_writer.hpp"
 
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -19,6 +20,15 @@ void appendUnicodeEscape(std::string& out, char32_t cp) {
         out += kHex[(cp >> shift) & 0xF];
     }
 }
+
+// ASCII bytes that go out as they are.
+constexpr std::array<bool, 128> kPlainASCII = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    }
+    return plain;
+}();
 
 bool needsEscape(char32_t cp) {
     return cp < 0x20 || cp == '"' || cp == '\\' || cp == '<' || cp == '>' || cp == '&' ||
@@ -49,6 +59,11 @@ void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
     size_t plain = 0;  // start of the run of bytes copied as they are
     for (size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte < 0x80 && kPlainASCII[byte]) {
+            ++i;
+            continue;
+        }
         char32_t cp;
         const size_t n = decodeUTF8(s, i, cp);
         if (n != 0 && !needsEscape(cp)) {
@@ -237,6 +252,15 @@ void JsonWriter::afterValue() {
     if (levels_.empty()) {
         out_ += '\n';
         done_ = true;
+    }
+    spill();
+}
+
+void JsonWriter::spill() {
+    constexpr size_t kPiece = 64 * 1024;
+    if (sink_ != nullptr && out_.size() >= kPiece) {
+        sink_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+        out_.clear();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ namespace orvex::text {
 // programming errors and stop the program in debug builds.
 class JsonWriter {
 public:
+    JsonWriter() = default;
+    // Hands the text to `sink` in pieces of about 64 KB as it is written, so that a large
+    // document is never held whole; document() then holds only what is left. The caller
+    // makes sure beforehand that every number can be written.
+    explicit JsonWriter(std::ostream& sink) : sink_(&sink) {}
+
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -61,10 +68,12 @@ private:
 
     void beforeValue();
     void afterValue();
+    void spill();
     void newlineAndIndent(size_t depth);
     void endContainer(bool isObject, char close);
     Result<> finished() const;
 
+    std::ostream* sink_ = nullptr;
     std::string out_;
     std::vector<Level> levels_;
     bool keyPending_ = false;
