@@ -3,16 +3,23 @@
 //
 // Beyond not crashing, a body that decodes must survive a round trip: the record written
 // as JSON decodes to the same record. A body that does not decode must say why.
+//
+// The scanner is also held against nlohmann's parser as a reference: both must accept the
+// same texts and read the same values from them, and a body fed in two pieces, cut
+// anywhere, must give what it gives whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/client.hpp"
 #include "client/json_decode.hpp"
 #include "client/json_fields.hpp"
+#include "client/json_scanner.hpp"
 #include "text/json_writer.hpp"
 
 namespace {
@@ -81,6 +88,97 @@ constexpr Decoder kDecoders[] = {
     decodeAndRoundTrip<ListUsageResponse>,
 };
 
+// Builds the scanner's events into a document of the reference parser's kind.
+class DocumentBuilder final : public JsonEvents {
+public:
+    nlohmann::json root;
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool b) override { return put(b); }
+    bool integer(int64_t n) override { return put(n); }
+    bool bigInteger(uint64_t n) override { return put(n); }
+    bool number(double d, std::string_view) override { return put(d); }
+    bool string(std::string_view s) override { return put(std::string(s)); }
+    bool key(std::string_view name) override {
+        key_ = std::string(name);
+        return true;
+    }
+    bool beginObject() override { return open(nlohmann::json::object()); }
+    bool endObject() override { return close(); }
+    bool beginArray() override { return open(nlohmann::json::array()); }
+    bool endArray() override { return close(); }
+
+private:
+    bool put(nlohmann::json v) {
+        if (open_.empty()) {
+            root = std::move(v);
+        } else if (open_.back()->is_object()) {
+            (*open_.back())[key_] = std::move(v);
+        } else {
+            open_.back()->push_back(std::move(v));
+        }
+        return true;
+    }
+    bool open(nlohmann::json v) {
+        nlohmann::json* slot = nullptr;
+        if (open_.empty()) {
+            root = std::move(v);
+            slot = &root;
+        } else if (open_.back()->is_object()) {
+            slot = &((*open_.back())[key_] = std::move(v));
+        } else {
+            open_.back()->push_back(std::move(v));
+            slot = &open_.back()->back();
+        }
+        open_.push_back(slot);
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<nlohmann::json*> open_;
+    std::string key_;
+};
+
+struct Scanned {
+    bool ok;
+    std::string problem;
+    nlohmann::json doc;
+};
+
+Scanned scanInTwo(std::string_view body, size_t cut) {
+    DocumentBuilder b;
+    JsonScanner scanner(b);
+    JsonScanner::Status status = scanner.feed(body.substr(0, cut));
+    if (status == JsonScanner::Status::Ok) {
+        status = scanner.feed(body.substr(cut));
+    }
+    if (status == JsonScanner::Status::Ok) {
+        status = scanner.finish();
+    }
+    if (status == JsonScanner::Status::Invalid && scanner.problem().empty()) {
+        std::abort();
+    }
+    return {status == JsonScanner::Status::Ok, scanner.problem(), std::move(b.root)};
+}
+
+void scanAgainstReference(uint8_t selector, std::string_view body) {
+    nlohmann::json reference;
+    nlohmann::detail::json_sax_dom_parser<nlohmann::json> sax(reference, false);
+    const bool accepted = nlohmann::json::sax_parse(body.begin(), body.end(), &sax,
+                                                    nlohmann::json::input_format_t::json, false);
+    const Scanned whole = scanInTwo(body, body.size());
+    if (whole.ok != accepted || (accepted && whole.doc != reference)) {
+        std::abort();
+    }
+    const Scanned cut = scanInTwo(body, body.empty() ? 0 : selector % (body.size() + 1));
+    if (cut.ok != whole.ok || cut.problem != whole.problem || cut.doc != whole.doc) {
+        std::abort();
+    }
+}
+
 // The service's error reply: the message is never empty for a status that has a reason
 // phrase, and the code is the body's own.
 void parseErrorReply(uint8_t selector, std::string_view body) {
@@ -103,5 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data) + 1, size - 1);
     kDecoders[data[0] % std::size(kDecoders)](body);
     parseErrorReply(data[0], body);
+    scanAgainstReference(data[0], body);
     return 0;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "client/json_body.hpp"
 #include "client/json_decode.hpp"
@@ -273,6 +275,28 @@ TEST(ClientRecordsOutput, NumbersJsonCannotHoldFail) {
     const auto r = toJSON(ListUsageResponse{{}, 0, std::nan("")});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "json: unsupported value: NaN");
+
+    // Written to a stream, the document fails before any of it is written.
+    std::vector<UsageRecordResponse> many(5000, UsageRecordResponse{.ID = "r", .OCUs = 1});
+    many.back().OCUs = -INFINITY;
+    std::ostringstream out;
+    const auto streamed = writeJSON(out, ListUsageResponse{many, 5000, 1});
+    ASSERT_FALSE(streamed);
+    EXPECT_EQ(streamed.error().message(), "json: unsupported value: -Inf");
+    EXPECT_EQ(out.str(), "");
+}
+
+// A document far larger than the pieces it goes out in comes out whole and unchanged.
+TEST(ClientRecordsOutput, AStreamedDocumentIsTheSameDocument) {
+    std::vector<JobResultItem> items;
+    for (int i = 0; i < 300; ++i) {
+        items.push_back({"vm-" + std::to_string(i), "in", i, std::string(1000, 'a' + i % 26), "<&>\n", i});
+    }
+    const JobResultsResponse results{"j1", items};
+    std::ostringstream out;
+    ASSERT_TRUE(writeJSON(out, results));
+    EXPECT_GT(out.str().size(), 300'000u);
+    EXPECT_EQ(out.str(), document(results));
 }
 
 }  // namespace

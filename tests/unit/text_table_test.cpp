@@ -121,6 +121,20 @@ TEST(Table, NothingReachesTheStreamBeforeFlushAndTheTableIsReusable) {
     EXPECT_EQ(out.str(), "a-long-cell  b\nTotal: 1\nc  d\n");
 }
 
+// Lines that end every column could go out early, in large chunks; a held table keeps
+// them until flush().
+TEST(Table, AHeldTableWritesNothingBeforeFlush) {
+    std::ostringstream out;
+    Table table(out);
+    table.hold();
+    for (int i = 0; i < 20000; ++i) {
+        table.write("a\tb\nline without a tab\n");
+    }
+    EXPECT_EQ(out.str(), "");
+    table.flush();
+    EXPECT_EQ(out.str().size(), 20000u * std::string("a  b\nline without a tab\n").size());
+}
+
 // Counts the calls that hand text to the stream.
 class CountingBuf : public std::stringbuf {
 public:

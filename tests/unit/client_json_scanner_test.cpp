@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "client/json_scanner.hpp"
+
+namespace orvex::client {
+namespace {
+
+// Writes the events down as text: {k:id s:u1 }, with i/u/d for the three kinds of number.
+class Recorder final : public JsonEvents {
+public:
+    std::string log;
+    std::string stopAt;  // stops at the first event whose text starts with this
+
+    bool null() override { return add("null"); }
+    bool boolean(bool b) override { return add(b ? "true" : "false"); }
+    bool integer(int64_t n) override { return add("i:" + std::to_string(n)); }
+    bool bigInteger(uint64_t n) override { return add("u:" + std::to_string(n)); }
+    bool number(double d, std::string_view text) override {
+        return add("d:" + std::string(text) + "=" + std::to_string(d));
+    }
+    bool string(std::string_view s) override { return add("s:" + std::string(s)); }
+    bool key(std::string_view name) override { return add("k:" + std::string(name)); }
+    bool beginObject() override { return add("{"); }
+    bool endObject() override { return add("}"); }
+    bool beginArray() override { return add("["); }
+    bool endArray() override { return add("]"); }
+
+private:
+    bool add(const std::string& event) {
+        log += event + " ";
+        return stopAt.empty() || !event.starts_with(stopAt);
+    }
+};
+
+struct Outcome {
+    std::string log;
+    JsonScanner::Status status;
+    std::string problem;
+};
+
+// Scans `text` fed in pieces that end at the given sizes, the rest at once.
+Outcome scan(std::string_view text, size_t piece = 0) {
+    Recorder r;
+    JsonScanner scanner(r);
+    JsonScanner::Status status = JsonScanner::Status::Ok;
+    if (piece == 0) {
+        status = scanner.feed(text);
+    } else {
+        for (size_t at = 0; at < text.size() && status == JsonScanner::Status::Ok; at += piece) {
+            status = scanner.feed(text.substr(at, piece));
+        }
+    }
+    if (status == JsonScanner::Status::Ok) {
+        status = scanner.finish();
+    }
+    return {r.log, status, scanner.problem()};
+}
+
+// Every case is scanned whole, a byte at a time, and cut in two at every position: a
+// piece may end anywhere, inside a string, an escape, a UTF-8 sequence or a number.
+void expectSameInPieces(std::string_view text) {
+    const Outcome whole = scan(text);
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+        const Outcome pieces = scan(text, piece);
+        EXPECT_EQ(pieces.log, whole.log) << text << " in pieces of " << piece;
+        EXPECT_EQ(pieces.problem, whole.problem) << text << " in pieces of " << piece;
+    }
+    for (size_t cut = 1; cut < text.size(); ++cut) {
+        Recorder r;
+        JsonScanner scanner(r);
+        if (scanner.feed(text.substr(0, cut)) == JsonScanner::Status::Ok &&
+            scanner.feed(text.substr(cut)) == JsonScanner::Status::Ok) {
+            scanner.finish();
+        }
+        EXPECT_EQ(r.log, whole.log) << text << " cut at " << cut;
+        EXPECT_EQ(scanner.problem(), whole.problem) << text << " cut at " << cut;
+    }
+}
+
+TEST(JsonScanner, ValidDocumentsGiveTheirEvents) {
+    struct Case {
+        std::string text;
+        std::string log;
+    };
+    const Case cases[] = {
+        {R"({"id":"u1","n":[1,-2,true,false,null],"o":{}})",
+         "{ k:id s:u1 k:n [ i:1 i:-2 true false null ] k:o { } } "},
+        {" \t\r\n[ ] ", "[ ] "},
+        {R"("a\"\\\/\b\f\n\r\t")", "s:a\"\\/\b\f\n\r\t "},
+        {R"("\u00e9\u20AC\ud83d\ude00\u0000x")", std::string("s:\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80") + '\0' + "x "},
+        {"\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \x7F\"", "s:caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \x7F "},
+        {"\xEF\xBB\xBF {\"a\":1}", "{ k:a i:1 } "},
+        // Whatever follows the value is not looked at.
+        {R"({"a":1} trailing ]]] "unclosed)", "{ k:a i:1 } "},
+        {"truex", "true "},
+        {"01", "i:0 "},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = scan(c.text);
+        EXPECT_EQ(o.status, JsonScanner::Status::Ok) << c.text << ": " << o.problem;
+        EXPECT_EQ(o.log, c.log) << c.text;
+        expectSameInPieces(c.text);
+    }
+}
+
+TEST(JsonScanner, NumbersKeepTheirExactValueWhereSixtyFourBitsHoldIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "i:0 "},
+        {"-0", "i:0 "},
+        {"9223372036854775807", "i:9223372036854775807 "},
+        {"-9223372036854775808", "i:-9223372036854775808 "},
+        {"9223372036854775808", "u:9223372036854775808 "},
+        {"18446744073709551615", "u:18446744073709551615 "},
+        {"18446744073709551616", "d:18446744073709551616=18446744073709551616.000000 "},
+        {"-9223372036854775809", "d:-9223372036854775809=-9223372036854775808.000000 "},
+        {"1.5", "d:1.5=1.500000 "},
+        {"-2.5E+2", "d:-2.5E+2=-250.000000 "},
+        {"1e-999", "d:1e-999=0.000000 "},
+        {"[1.0,2e1]", "[ d:1.0=1.000000 d:2e1=20.000000 ] "},
+    };
+    for (const auto& [text, log] : cases) {
+        const Outcome o = scan(text);
+        EXPECT_EQ(o.status, JsonScanner::Status::Ok) << text << ": " << o.problem;
+        EXPECT_EQ(o.log, log) << text;
+        expectSameInPieces(text);
+    }
+}
+
+TEST(JsonScanner, InvalidTextNamesTheOffsetAndTheProblem) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"{x}", "invalid JSON at byte offset 1: invalid character 'x' looking for beginning of object key string"},
+        {R"({"a" 1})", "invalid JSON at byte offset 5: invalid character '1' after object key"},
+        {R"({"a":1 "b":2})", "invalid JSON at byte offset 7: invalid character '\"' after object key:value pair"},
+        {"[1,,2]", "invalid JSON at byte offset 3: invalid character ',' looking for beginning of value"},
+        {"[1 2]", "invalid JSON at byte offset 3: invalid character '2' after array element"},
+        {"[1}", "invalid JSON at byte offset 2: invalid character '}' after array element"},
+        {"{\"a\":1,}", "invalid JSON at byte offset 7: invalid character '}' looking for beginning of object key string"},
+        {"<html>", "invalid JSON at byte offset 0: invalid character '<' looking for beginning of value"},
+        {"\"a\nb\"", "invalid JSON at byte offset 2: invalid character '\\n' in string literal"},
+        {"\"\\x\"", "invalid JSON at byte offset 2: invalid character 'x' in string escape code"},
+        {"\"\\u12g4\"", "invalid JSON at byte offset 5: invalid character 'g' in \\u hexadecimal character escape"},
+        {"\"\\udc00\"", "invalid JSON at byte offset 6: invalid surrogate pair in \\u escape"},
+        {"\"\\ud800x\"", "invalid JSON at byte offset 7: invalid surrogate pair in \\u escape"},
+        {"\"\\ud800\\u0041\"", "invalid JSON at byte offset 12: invalid surrogate pair in \\u escape"},
+        {"\"\xC0\x80\"", "invalid JSON at byte offset 1: invalid UTF-8 in string"},
+        {"\"\xE0\x80\x80\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
+        {"\"\xED\xA0\x80\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
+        {"\"\xF4\x90\x80\x80\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
+        {"\"\xC3(\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
+        {"\"\xFF\"", "invalid JSON at byte offset 1: invalid UTF-8 in string"},
+        {"-x", "invalid JSON at byte offset 1: invalid character 'x' in numeric literal"},
+        {"1.e5", "invalid JSON at byte offset 2: invalid character 'e' in numeric literal"},
+        {"1e+", "unexpected end of JSON input"},
+        {"[1e999]", "invalid JSON at byte offset 1: number 1e999 is out of range"},
+        {"nul!", "invalid JSON at byte offset 3: invalid character '!' in literal null (expecting 'l')"},
+        {"\xEF\xBB{}", "invalid JSON at byte offset 2: invalid byte order mark"},
+        {" \xEF\xBB\xBF{}", "invalid JSON at byte offset 1: invalid character '\\xef' looking for beginning of value"},
+        {"", "unexpected end of JSON input"},
+        {"  ", "unexpected end of JSON input"},
+        {"{\"a\":\"b", "unexpected end of JSON input"},
+        {"[1,", "unexpected end of JSON input"},
+        {"tr", "unexpected end of JSON input"},
+        {"-", "unexpected end of JSON input"},
+        {"\"\\u00", "unexpected end of JSON input"},
+    };
+    for (const auto& [text, problem] : cases) {
+        const Outcome o = scan(text);
+        EXPECT_EQ(o.status, JsonScanner::Status::Invalid) << text;
+        EXPECT_EQ(o.problem, problem) << text;
+        expectSameInPieces(text);
+    }
+}
+
+TEST(JsonScanner, AHandlerStopsTheScan) {
+    Recorder r;
+    r.stopAt = "s:b";
+    JsonScanner scanner(r);
+    EXPECT_EQ(scanner.feed(R"(["a","b","c"])"), JsonScanner::Status::Stopped);
+    EXPECT_EQ(r.log, "[ s:a s:b ");
+    EXPECT_EQ(scanner.feed("]"), JsonScanner::Status::Stopped) << "a stopped scan stays stopped";
+    EXPECT_EQ(scanner.finish(), JsonScanner::Status::Stopped);
+}
+
+// Nesting is kept as one bit per level, never on the call stack.
+TEST(JsonScanner, DeepNestingNeedsNoRecursion) {
+    const size_t depth = 1'000'000;
+    const std::string text = std::string(depth, '[') + std::string(depth, ']');
+    Recorder r;
+    JsonScanner scanner(r);
+    EXPECT_EQ(scanner.feed(text), JsonScanner::Status::Ok);
+    EXPECT_EQ(scanner.finish(), JsonScanner::Status::Ok);
+}
+
+}  // namespace
+}  // namespace orvex::client
