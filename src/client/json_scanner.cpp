@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "text/quote.hpp"
+
 namespace orvex::client {
 
 namespace {
@@ -44,24 +46,6 @@ int hexValue(unsigned char c) {
         return c - 'A' + 10;
     }
     return -1;
-}
-
-void appendUTF8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // A byte as an error message shows it: 'x', or an escape for anything unprintable.
@@ -392,7 +376,7 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
                     invalid(at, "invalid surrogate pair in \\u escape");
                     return false;
                 }
-                appendUTF8(text_, 0x10000 + ((high_ - 0xD800) << 10) + (unit_ - 0xDC00));
+                text::appendUTF8(text_, 0x10000 + ((high_ - 0xD800) << 10) + (unit_ - 0xDC00));
                 high_ = 0;
             } else if (unit_ >= 0xD800 && unit_ <= 0xDBFF) {
                 high_ = unit_;
@@ -401,7 +385,7 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
                 invalid(at, "invalid surrogate pair in \\u escape");
                 return false;
             } else {
-                appendUTF8(text_, unit_);
+                text::appendUTF8(text_, unit_);
             }
             return true;
         }
