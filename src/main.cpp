@@ -9,9 +9,9 @@
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    orvex::cli::Command root = orvex::commands::rootCommand();
-    orvex::cli::link(root);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    orvex::cli::Command root = orvex::commands::rootCommandFor(args);
+    orvex::cli::link(root);
     orvex::cli::Session session;
     auto result = orvex::cli::execute(root, args, session, std::cout, std::cerr, std::cin);
     errno = 0;

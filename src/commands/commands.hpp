@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "cli/command.hpp"
 
 // The command tree, one builder per command group; each lives in the file of its group.
@@ -8,6 +11,11 @@ namespace orvex::commands {
 // The whole tree: the root with every group and the shell's own commands. The caller
 // links it (cli::link) where it will stay.
 cli::Command rootCommand();
+
+// The tree a command line needs: the root with only the group the line names, or the
+// whole tree when it names none (the root itself, help, completion, a mistyped name).
+// Linked the same way as the whole tree.
+cli::Command rootCommandFor(const std::vector<std::string>& args);
 
 cli::Command versionCommand();                 // root.cpp
 cli::Command configCommand();                  // config.cpp

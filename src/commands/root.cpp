@@ -1,6 +1,11 @@
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <ostream>
+#include <string_view>
 
 #include "cli/builtins.hpp"
+#include "cli/parse.hpp"
 #include "commands/commands.hpp"
 
 namespace orvex::commands {
@@ -47,7 +52,10 @@ Result<> requireLogin(const cli::Context& ctx) {
     return {};
 }
 
-cli::Command rootCommand() {
+namespace {
+
+// The root alone: its texts, its flags and the pre-run step, no children yet.
+cli::Command rootAlone() {
     cli::Command root{
         .use = "orvex",
         .shortHelp = "Orvex CLI - Manage your Orvex VMs",
@@ -64,16 +72,88 @@ cli::Command rootCommand() {
         .preRun = preRun,
     };
     for (auto& f : root.flags) f.persistent = true;
-    root.children = {
-        versionCommand(),   configCommand(),   signupCommand(),     verifyCommand(),
-        resetPasswordCommand(), resetPasswordConfirmCommand(), loginCommand(), logoutCommand(),
-        keysCommand(),      projectsCommand(), projectCommand(),    vmCommand(),
-        listCommand(),      showCommand(),     sshCommand(),        sshConfigCommand(),
-        sshKeyCommand(),    swarmCommand(),    blueprintsCommand(), tiersCommand(),
-        balanceCommand(),   usageCommand(),
-    };
+    return root;
+}
+
+// The groups under the root, in the order of the listings, with every word that names
+// each one. The words let a line that names a group build that group alone: the whole
+// tree puts every help text and flag of the program on the heap, and a run that names a
+// command needs one branch of it. rootCommand() checks the words against the groups.
+struct Group {
+    std::string_view name;
+    std::string_view alias;  // empty: none
+    cli::Command (*build)();
+
+    bool isNamed(std::string_view word) const {
+        return word == name || (!alias.empty() && word == alias);
+    }
+};
+
+constexpr Group kGroups[] = {
+    {"version", "", versionCommand},
+    {"config", "", configCommand},
+    {"signup", "", signupCommand},
+    {"verify", "", verifyCommand},
+    {"reset-password", "", resetPasswordCommand},
+    {"reset-password-confirm", "", resetPasswordConfirmCommand},
+    {"login", "", loginCommand},
+    {"logout", "", logoutCommand},
+    {"keys", "", keysCommand},
+    {"projects", "", projectsCommand},
+    {"project", "", projectCommand},
+    {"vm", "vms", vmCommand},
+    {"list", "", listCommand},
+    {"show", "", showCommand},
+    {"ssh", "", sshCommand},
+    {"ssh-config", "", sshConfigCommand},
+    {"ssh-key", "ssh-keys", sshKeyCommand},
+    {"swarm", "", swarmCommand},
+    {"blueprints", "", blueprintsCommand},
+    {"tiers", "", tiersCommand},
+    {"balance", "", balanceCommand},
+    {"usage", "", usageCommand},
+};
+
+// A stale entry would send a line to the wrong group, or past the group that should
+// answer it; every run that builds the whole tree (help, completion) catches it.
+void checkWords(const Group& g, const cli::Command& built) {
+    const bool same = built.name() == g.name &&
+                      (g.alias.empty() ? built.aliases.empty()
+                                       : built.aliases.size() == 1 && built.aliases[0] == g.alias);
+    if (!same) {
+        std::fprintf(stderr, "orvex: the group table does not match the command '%s'\n",
+                     built.name().c_str());
+        std::abort();
+    }
+}
+
+}  // namespace
+
+cli::Command rootCommand() {
+    cli::Command root = rootAlone();
+    root.children.reserve(std::size(kGroups) + 3);
+    for (const Group& g : kGroups) {
+        root.children.push_back(g.build());
+        checkWords(g, root.children.back());
+    }
     cli::addBuiltins(root);
     return root;
+}
+
+cli::Command rootCommandFor(const std::vector<std::string>& args) {
+    cli::Command root = rootAlone();
+    // The first command word as the root's own flags find it, which is how the run will
+    // look for it too.
+    const auto words = cli::commandWords(root, args);
+    if (words.empty()) return rootCommand();
+    for (const Group& g : kGroups) {
+        if (g.isNamed(words[0])) {
+            root.children.push_back(g.build());
+            return root;
+        }
+    }
+    // help, completion, a mistyped name: they need every command.
+    return rootCommand();
 }
 
 }  // namespace orvex::commands
