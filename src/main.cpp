@@ -3,12 +3,22 @@
 #include <string>
 #include <vector>
 
+#include "base/prefault.hpp"
 #include "cli/run.hpp"
 #include "commands/commands.hpp"
 #include "text/system_message.hpp"
 
+namespace {
+
+// Before the other static initialisers: the C++ library's locale set-up is the first
+// thing that walks over the program's code.
+__attribute__((constructor(101))) void prefaultAtStart() { orvex::prefaultProgram(); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    orvex::prefaultHeap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     orvex::cli::Command root = orvex::commands::rootCommandFor(args);
     orvex::cli::link(root);

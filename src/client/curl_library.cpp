@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/prefault.hpp"
+
 namespace orvex::client {
 
 namespace {
@@ -58,6 +60,8 @@ Result<CurlLibrary> load() {
     // Lazy binding: libcurl's thirty-odd dependencies have thousands of functions that one
     // request never calls (Kerberos, LDAP, ...); binding them all up front costs about a
     // tenth of a request's instructions. Libraries linked with BIND_NOW stay as they are.
+    // Loading and one request take most of the heap a run uses, page by page.
+    prefaultRequestHeap();
     void* handle = dlopen(kLibraryName, RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
