@@ -80,4 +80,11 @@ void prefaultRequestHeap() {
 #endif
 }
 
+void prefaultBuffer([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto from = reinterpret_cast<std::uintptr_t>(data);
+    populate(pageUp(from), pageDown(from + size), MADV_POPULATE_WRITE);
+#endif
+}
+
 }  // namespace orvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace orvex {
 
 // On paravirtualized machines every page fault is a trip through the hypervisor that
@@ -17,5 +19,8 @@ void prefaultHeap();
 // Grows the heap by the amount one request to the service takes (libcurl, OpenSSL and
 // the loader's records of their thirty-odd libraries) and maps it. Once per process.
 void prefaultRequestHeap();
+
+// Maps the whole pages inside a buffer that is about to be filled.
+void prefaultBuffer(void* data, std::size_t size);
 
 }  // namespace orvex

@@ -1,7 +1,10 @@
 #include "text/table.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
+#include "base/prefault.hpp"
 #include "text/quote.hpp"
 
 namespace orvex::text {
@@ -26,8 +29,16 @@ size_t cellEnd(std::string_view s) {
 }
 
 size_t codePoints(std::string_view s) {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); ++n) {
+    // Most cells are ASCII: eight bytes at a time, one count per byte.
+    size_t ascii = 0;
+    for (uint64_t word = 0; ascii + 8 <= s.size(); ascii += 8) {
+        std::memcpy(&word, s.data() + ascii, 8);
+        if ((word & 0x8080808080808080u) != 0) {
+            break;
+        }
+    }
+    size_t n = ascii;
+    for (size_t i = ascii; i < s.size(); ++n) {
         if (static_cast<unsigned char>(s[i]) < 0x80) {
             ++i;
             continue;
@@ -119,8 +130,10 @@ void Table::endLine() {
     } else if (text_.size() >= kBlock) {
         full_.push_back(std::move(text_));
         text_ = std::string();
-        // Pages are only touched as the text arrives, so a generous block costs nothing.
+        // The table is long: the next block will be filled, so its pages are mapped in
+        // one call rather than one fault at a time.
         text_.reserve(kBlock + kBlock / 8);
+        prefaultBuffer(text_.data(), text_.capacity());
     }
     cellStart_ = text_.size();
 }
