@@ -9,21 +9,23 @@ namespace orvex::commands {
 
 namespace {
 
-// The text of a VM's row, written in pieces: the table splits cells at the tabs it is
-// given, so the pieces need not be joined first.
-void writeVMRow(text::Table& table, const client::VMResponse& vm) {
-    table.write(vm.ID);
-    table.write("\t");
-    table.write(vm.ProjectID);
-    table.write("\t");
-    table.write(vm.IPv6Address);
-    table.write("\t");
-    table.write(vm.State);
-    table.write("\t");
-    table.write(std::to_string(vm.MemoryMB));
-    table.write("MB\t");
-    table.write(std::to_string(vm.VCPU));
-    table.write("\n");
+// The text of a VM's row, put together in `row` (whose room is reused from row to row)
+// and handed to the table at once.
+void writeVMRow(text::Table& table, std::string& row, const client::VMResponse& vm) {
+    row.clear();
+    row += vm.ID;
+    row += '\t';
+    row += vm.ProjectID;
+    row += '\t';
+    row += vm.IPv6Address;
+    row += '\t';
+    row += vm.State;
+    row += '\t';
+    row += std::to_string(vm.MemoryMB);
+    row += "MB\t";
+    row += std::to_string(vm.VCPU);
+    row += '\n';
+    table.write(row);
 }
 
 void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostream& out) {
@@ -47,7 +49,8 @@ Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey,
     text::Table table(out);
     table.hold();
     table.write("ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n");
-    auto listed = c.ListVMs([&table](const client::VMResponse& vm) { writeVMRow(table, vm); });
+    std::string row;
+    auto listed = c.ListVMs([&table, &row](const client::VMResponse& vm) { writeVMRow(table, row, vm); });
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));
     }
