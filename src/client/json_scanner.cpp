@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "text/quote.hpp"
+#include "text/word_scan.hpp"
 
 namespace orvex::client {
 
@@ -32,6 +33,24 @@ constexpr std::array<bool, 256> kPlain = [] {
     }
     return plain;
 }();
+
+// The end of the run of plain bytes that starts at p: strings are most of a reply.
+const char* plainRun(const char* p, const char* end) {
+    namespace ws = text::word_scan;
+    if constexpr (ws::kUsable) {
+        for (; end - p >= 8; p += 8) {
+            const uint64_t w = ws::load(p);
+            const uint64_t stop = ws::below(w, 0x20) | ws::equal(w, '"') | ws::equal(w, '\\') | ws::high(w);
+            if (stop != 0) {
+                return p + ws::lowest(stop);
+            }
+        }
+    }
+    while (p < end && kPlain[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    return p;
+}
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -245,10 +264,7 @@ bool JsonScanner::closeContainer(bool object) {
 // Most strings hold plain ASCII and lie inside one piece: they go to the handler straight
 // from the input. Anything else is copied as it is decoded.
 const char* JsonScanner::scanString(const char* p, const char* end) {
-    const char* q = p;
-    while (q < end && kPlain[static_cast<unsigned char>(*q)]) {
-        ++q;
-    }
+    const char* q = plainRun(p, end);
     if (q < end && *q == '"') {
         const std::string_view s(p, static_cast<size_t>(q - p));
         if (!(stringIsKey_ ? events_.key(s) : events_.string(s))) {
@@ -292,10 +308,7 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
             ++p;
             continue;
         }
-        const char* q = p;
-        while (q < end && kPlain[static_cast<unsigned char>(*q)]) {
-            ++q;
-        }
+        const char* q = plainRun(p, end);
         text_.append(p, q);
         p = q;
         if (p == end) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "base/prefault.hpp"
 #include "text/quote.hpp"
+#include "text/word_scan.hpp"
 
 namespace orvex::text {
 
@@ -17,10 +17,20 @@ constexpr size_t kChunk = 64 * 1024;
 // The buffered text moves to a new block at the first line end past this size.
 constexpr size_t kBlock = 1024 * 1024;
 
-// Where the cell at the start of `s` ends. Cells are short: a plain loop beats searching
-// for each of the two bytes in turn.
+// Where the cell at the start of `s` ends.
 size_t cellEnd(std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i) {
+    namespace ws = word_scan;
+    size_t i = 0;
+    if constexpr (ws::kUsable) {
+        for (; i + 8 <= s.size(); i += 8) {
+            const uint64_t w = ws::load(s.data() + i);
+            const uint64_t stop = ws::equal(w, '\t') | ws::equal(w, '\n');
+            if (stop != 0) {
+                return i + ws::lowest(stop);
+            }
+        }
+    }
+    for (; i < s.size(); ++i) {
         if (s[i] == '\t' || s[i] == '\n') {
             return i;
         }
@@ -31,11 +41,8 @@ size_t cellEnd(std::string_view s) {
 size_t codePoints(std::string_view s) {
     // Most cells are ASCII: eight bytes at a time, one count per byte.
     size_t ascii = 0;
-    for (uint64_t word = 0; ascii + 8 <= s.size(); ascii += 8) {
-        std::memcpy(&word, s.data() + ascii, 8);
-        if ((word & 0x8080808080808080u) != 0) {
-            break;
-        }
+    while (ascii + 8 <= s.size() && word_scan::high(word_scan::load(s.data() + ascii)) == 0) {
+        ascii += 8;
     }
     size_t n = ascii;
     for (size_t i = ascii; i < s.size(); ++n) {

@@ -174,6 +174,19 @@ TEST(JsonScanner, InvalidTextNamesTheOffsetAndTheProblem) {
     }
 }
 
+// Plain runs are looked at a word at a time: what ends one is found wherever it stands.
+TEST(JsonScanner, WhatEndsAPlainRunIsFoundAtEveryPosition) {
+    for (size_t i = 0; i < 20; ++i) {
+        const std::string plain(i, 'a');
+        EXPECT_EQ(scan("\"" + plain + "\"").log, "s:" + plain + " ");
+        EXPECT_EQ(scan("\"" + plain + "\\n\"").log, "s:" + plain + "\n ");
+        EXPECT_EQ(scan("\"" + plain + "\xC3\xA9\"").log, "s:" + plain + "\xC3\xA9 ");
+        EXPECT_EQ(scan("\"" + plain + "\x01\"").problem,
+                  "invalid JSON at byte offset " + std::to_string(i + 1) +
+                      ": invalid character '\\x01' in string literal");
+    }
+}
+
 TEST(JsonScanner, AHandlerStopsTheScan) {
     Recorder r;
     r.stopAt = "s:b";

@@ -121,6 +121,16 @@ TEST(Table, NothingReachesTheStreamBeforeFlushAndTheTableIsReusable) {
     EXPECT_EQ(out.str(), "a-long-cell  b\nTotal: 1\nc  d\n");
 }
 
+// Cells are looked through a word at a time: a tab or newline is found wherever it stands.
+TEST(Table, CellsOfEveryLengthAlign) {
+    for (size_t i = 0; i < 20; ++i) {
+        const std::string cell(i, 'x');
+        EXPECT_EQ(aligned(cell + "\tend\n" + cell + "y\tz\n"),
+                  cell + std::string(3, ' ') + "end\n" + cell + "y  z\n")
+            << i;
+    }
+}
+
 // Lines that end every column could go out early, in large chunks; a held table keeps
 // them until flush().
 TEST(Table, AHeldTableWritesNothingBeforeFlush) {
