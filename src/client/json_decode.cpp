@@ -39,6 +39,7 @@ private:
         const JsonType* type;  // a record or a list
         void* target;
         const JsonField* field = nullptr;  // records: whose value comes next; null skips it
+        std::size_t nextField = 0;         // records: where the next key is looked for first
     };
 
     // Where the next value goes; a null type means nowhere (an unknown member).
@@ -195,11 +196,16 @@ bool RecordBuilder::key(std::string_view name) {
     if (skipDepth_ > 0) {
         return true;
     }
+    // Replies list the members of a record in the same order every time, most often the
+    // order of its table: the field after the last one found is tried first.
     Frame& f = frames_.back();
+    const std::size_t count = f.type->fieldCount;
     f.field = nullptr;
-    for (std::size_t i = 0; i < f.type->fieldCount; ++i) {
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        const std::size_t i = (f.nextField + tried) % count;
         if (f.type->fields[i].key == name) {
             f.field = &f.type->fields[i];
+            f.nextField = i + 1;
             break;
         }
     }

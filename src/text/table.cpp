@@ -39,10 +39,15 @@ size_t cellEnd(std::string_view s) {
 }
 
 size_t codePoints(std::string_view s) {
-    // Most cells are ASCII: eight bytes at a time, one count per byte.
+    // Most cells are ASCII, and then the count is the size: seen eight bytes at a time,
+    // the last word overlapping the one before it.
     size_t ascii = 0;
     while (ascii + 8 <= s.size() && word_scan::high(word_scan::load(s.data() + ascii)) == 0) {
         ascii += 8;
+    }
+    if (s.size() >= 8 && ascii + 8 > s.size() &&
+        word_scan::high(word_scan::load(s.data() + s.size() - 8)) == 0) {
+        return s.size();
     }
     size_t n = ascii;
     for (size_t i = ascii; i < s.size(); ++n) {
