@@ -128,6 +128,10 @@ TEST(Table, CellsOfEveryLengthAlign) {
         EXPECT_EQ(aligned(cell + "\tend\n" + cell + "y\tz\n"),
                   cell + std::string(3, ' ') + "end\n" + cell + "y  z\n")
             << i;
+        // A code point of two bytes at the end is one column wide.
+        EXPECT_EQ(aligned(cell + "\xC3\xA9\tend\n" + cell + "yy\tz\n"),
+                  cell + "\xC3\xA9" + std::string(3, ' ') + "end\n" + cell + "yy  z\n")
+            << i;
     }
 }
 
