@@ -65,12 +65,7 @@ int run(int argc, char** argv) {
   configureServer(*server, true);
   service.install(*server);
 
-  int port = options.port;
-  if (port == 0) {
-    port = server->bind_to_any_port(options.host);
-  } else if (!server->bind_to_port(options.host, port)) {
-    port = -1;
-  }
+  const int port = bindServer(*server, options.host, options.port);
   if (port <= 0) {
     std::fprintf(stderr, "orvex-emulator: cannot listen on %s:%d\n", options.host.c_str(), options.port);
     return 1;

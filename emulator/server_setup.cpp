@@ -1,7 +1,10 @@
 #include "server_setup.hpp"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -78,6 +81,23 @@ void configureServer(httplib::Server& server, bool logRequestsToStderr) {
     logRequests(server);
   }
   answerLibraryErrors(server);
+}
+
+int bindServer(httplib::Server& server, const std::string& host, int port) {
+  auto listening = std::make_shared<socket_t>(INVALID_SOCKET);
+  server.set_socket_options([listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    *listening = sock;
+  });
+  if (port == 0) {
+    port = server.bind_to_any_port(host);
+  } else if (!server.bind_to_port(host, port)) {
+    port = -1;
+  }
+  if (port > 0 && *listening != INVALID_SOCKET) {
+    ::listen(*listening, SOMAXCONN);
+  }
+  return port;
 }
 
 }  // namespace orvex::emulator

@@ -54,7 +54,7 @@ RunningEmulator::RunningEmulator(ServiceSettings settings) {
   }
   configureServer(server_, false);
   service_->install(server_);
-  port_ = server_.bind_to_any_port("127.0.0.1");
+  port_ = bindServer(server_, "127.0.0.1", 0);
   if (port_ <= 0) {
     ADD_FAILURE() << "cannot bind a loopback port";
     return;
