@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -55,6 +56,18 @@ const char* resolveAll(void* h, CurlLibrary& t) {
     return nullptr;
 }
 
+// OpenSSL frees every one of its allocations at exit, about 4% of the instructions of a
+// whole request, unless its first initialisation says otherwise; the process is ending
+// anyway. Done only when libcurl's TLS is OpenSSL, as its dependencies show, and before
+// libcurl initialises it. (Connections are still closed properly: cleanupAtExit.)
+void skipTLSCleanupAtExit(void* curl) {
+    using InitCrypto = int (*)(uint64_t options, const void* settings);
+    constexpr uint64_t kNoAtExit = 0x00080000;  // OPENSSL_INIT_NO_ATEXIT
+    if (void* init = dlsym(curl, "OPENSSL_init_crypto")) {
+        reinterpret_cast<InitCrypto>(init)(kNoAtExit, nullptr);
+    }
+}
+
 Result<CurlLibrary> load() {
     // Kept open for the rest of the process: its connections outlive every request.
     // Lazy binding: libcurl's thirty-odd dependencies have thousands of functions that one
@@ -73,6 +86,7 @@ Result<CurlLibrary> load() {
         dlclose(handle);
         return fail(std::string("the HTTP library ") + kLibraryName + " lacks " + missing);
     }
+    skipTLSCleanupAtExit(handle);
     if (CURLcode rc = table.globalInit(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
         return fail(std::string("cannot initialise the HTTP library: ") + table.easyStrerror(rc));
     }
