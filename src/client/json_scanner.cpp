@@ -67,25 +67,12 @@ int hexValue(unsigned char c) {
     return -1;
 }
 
-// A byte as an error message shows it: 'x', or an escape for anything unprintable.
+// A byte as an error message shows it: quoted as a character when it is ASCII, and as
+// '\xNN' otherwise, since a byte from 0x80 up is no character on its own.
 std::string describe(unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
-    switch (c) {
-        case '\n':
-            return "'\\n'";
-        case '\r':
-            return "'\\r'";
-        case '\t':
-            return "'\\t'";
-        case '\'':
-            return "'\\''";
-        case '\\':
-            return "'\\\\'";
-        default:
-            break;
-    }
-    if (c >= 0x20 && c < 0x7F) {
-        return std::string("'") + static_cast<char>(c) + "'";
+    if (c < 0x80) {
+        return text::quoteChar(c);
     }
     return std::string("'\\x") + kHex[c >> 4] + kHex[c & 0x0F] + "'";
 }
@@ -266,17 +253,7 @@ bool JsonScanner::closeContainer(bool object) {
 const char* JsonScanner::scanString(const char* p, const char* end) {
     const char* q = plainRun(p, end);
     if (q < end && *q == '"') {
-        const std::string_view s(p, static_cast<size_t>(q - p));
-        if (!(stringIsKey_ ? events_.key(s) : events_.string(s))) {
-            status_ = Status::Stopped;
-            return q;
-        }
-        if (stringIsKey_) {
-            expect_ = Expect::Colon;
-        } else {
-            valueDone();
-        }
-        return q + 1;
+        return endString(std::string_view(p, static_cast<size_t>(q - p))) ? q + 1 : q;
     }
     token_ = Token::String;
     text_.assign(p, q);
@@ -317,7 +294,7 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
         c = static_cast<unsigned char>(*p);
         if (c == '"') {
             token_ = Token::None;
-            endString();
+            endString(text_);
             return p + 1;
         }
         if (c == '\\') {
@@ -421,8 +398,8 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
     }
 }
 
-bool JsonScanner::endString() {
-    if (!(stringIsKey_ ? events_.key(text_) : events_.string(text_))) {
+bool JsonScanner::endString(std::string_view s) {
+    if (!(stringIsKey_ ? events_.key(s) : events_.string(s))) {
         status_ = Status::Stopped;
         return false;
     }

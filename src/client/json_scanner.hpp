@@ -75,7 +75,7 @@ private:
     const char* scanString(const char* p, const char* end);
     const char* scanStringSlow(const char* p, const char* end);
     bool escape(unsigned char c, size_t at);
-    bool endString();
+    bool endString(std::string_view s);
     const char* scanNumber(const char* p, const char* end);
     bool endNumber();
     const char* scanLiteral(const char* p, const char* end);
