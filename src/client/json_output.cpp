@@ -10,13 +10,6 @@ namespace orvex::client {
 
 namespace {
 
-template <class R>
-Result<std::string> writeDocument(const R& record) {
-    text::JsonWriter w;
-    writeJsonValue(w, jsonTypeOf<R>(), &record);
-    return std::move(w).document();
-}
-
 // JsonWriter's interface, writing nothing: finds the first number JSON cannot hold.
 class NumberCheck {
 public:
@@ -60,15 +53,6 @@ Result<> streamDocument(std::ostream& out, const R& record) {
 }
 
 }  // namespace
-
-Result<std::string> toJSON(const ListSwarmsResponse& r) { return writeDocument(r); }
-Result<std::string> toJSON(const SwarmResponse& r) { return writeDocument(r); }
-Result<std::string> toJSON(const JobStatusResponse& r) { return writeDocument(r); }
-Result<std::string> toJSON(const JobResultsResponse& r) { return writeDocument(r); }
-Result<std::string> toJSON(const JobResultItem& r) { return writeDocument(r); }
-Result<std::string> toJSON(const ListUsageResponse& r) { return writeDocument(r); }
-Result<std::string> toJSON(const UsageRecordResponse& r) { return writeDocument(r); }
-
 
 Result<> writeJSON(std::ostream& out, const ListSwarmsResponse& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const SwarmResponse& r) { return streamDocument(out, r); }

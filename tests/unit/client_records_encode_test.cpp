@@ -7,8 +7,10 @@
 
 #include "client/json_body.hpp"
 #include "client/json_decode.hpp"
+#include "client/json_fields.hpp"
 #include "client/json_output.hpp"
 #include "client_records_testutil.hpp"
+#include "text/json_writer.hpp"
 
 namespace orvex::client {
 namespace {
@@ -22,9 +24,10 @@ std::string body(const R& opts) {
 
 template <class R>
 std::string document(const R& record) {
-    auto r = toJSON(record);
+    std::ostringstream out;
+    auto r = writeJSON(out, record);
     EXPECT_TRUE(r.has_value()) << r.error().message();
-    return r.value_or("");
+    return r ? out.str() : "";
 }
 
 TEST(ClientRecordsEncode, MapBodiesGoOutCompactWithSortedKeys) {
@@ -272,7 +275,8 @@ TEST(ClientRecordsOutput, AReplyIsWrittenBackAsDecodedWithoutUnknownMembers) {
 }
 
 TEST(ClientRecordsOutput, NumbersJsonCannotHoldFail) {
-    const auto r = toJSON(ListUsageResponse{{}, 0, std::nan("")});
+    std::ostringstream small;
+    const auto r = writeJSON(small, ListUsageResponse{{}, 0, std::nan("")});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "json: unsupported value: NaN");
 
@@ -286,7 +290,8 @@ TEST(ClientRecordsOutput, NumbersJsonCannotHoldFail) {
     EXPECT_EQ(out.str(), "");
 }
 
-// A document far larger than the pieces it goes out in comes out whole and unchanged.
+// A document far larger than the pieces it goes out in comes out as the writer makes it
+// when it holds the whole document.
 TEST(ClientRecordsOutput, AStreamedDocumentIsTheSameDocument) {
     std::vector<JobResultItem> items;
     for (int i = 0; i < 300; ++i) {
@@ -296,7 +301,9 @@ TEST(ClientRecordsOutput, AStreamedDocumentIsTheSameDocument) {
     std::ostringstream out;
     ASSERT_TRUE(writeJSON(out, results));
     EXPECT_GT(out.str().size(), 300'000u);
-    EXPECT_EQ(out.str(), document(results));
+    text::JsonWriter whole;
+    writeJsonValue(whole, jsonTypeOf<JobResultsResponse>(), &results);
+    EXPECT_EQ(out.str(), std::move(whole).document().value_or(""));
 }
 
 }  // namespace
