@@ -27,9 +27,6 @@ struct BodyDecoder {
     explicit operator bool() const { return static_cast<bool>(feed); }
 };
 
-// A decoder that collects the whole body and hands it to `decode` at its end.
-BodyDecoder wholeBody(std::function<Result<>(std::string_view body)> decode);
-
 // A request as the service sees it: method, target under the base URL, body.
 struct Request {
     std::string method;                // GET, POST, DELETE

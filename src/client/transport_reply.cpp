@@ -1,8 +1,5 @@
 // Turning a reply into a record or an error: handleResponse and parseError.
-#include <functional>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <string>
 
 #include "client/client.hpp"
 #include "client/transport_reason_phrase.hpp"
@@ -60,17 +57,6 @@ Result<> handleResponse(const Response& response, const BodyDecoder& result) {
         return fail(decoded.error().wrap("decode response"));
     }
     return {};
-}
-
-BodyDecoder wholeBody(std::function<Result<>(std::string_view body)> decode) {
-    auto body = std::make_shared<std::string>();
-    return BodyDecoder{
-        .feed = [body](std::string_view piece) -> Result<> {
-            body->append(piece);
-            return {};
-        },
-        .finish = [body, decode = std::move(decode)] { return decode(*body); },
-    };
 }
 
 }  // namespace orvex::client

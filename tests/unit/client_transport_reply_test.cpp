@@ -8,6 +8,7 @@ namespace orvex::client {
 namespace {
 
 using testsupport::keepBody;
+using testsupport::wholeBody;
 using testsupport::messageOf;
 
 struct ErrorCase {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +27,22 @@ private:
     ScopedEnv certDir_{"SSL_CERT_DIR", std::nullopt};
 };
 
+// A decoder that collects the whole body and hands it to `decode` at its end.
+inline client::BodyDecoder wholeBody(std::function<Result<>(std::string_view body)> decode) {
+    auto body = std::make_shared<std::string>();
+    return client::BodyDecoder{
+        .feed = [body](std::string_view piece) -> Result<> {
+            body->append(piece);
+            return {};
+        },
+        .finish = [body, decode = std::move(decode)] { return decode(*body); },
+    };
+}
+
 // Stands in for the JSON decoders: keeps the body it is given and, like them, fails
 // on an empty one.
 inline client::BodyDecoder keepBody(std::string& out) {
-    return client::wholeBody([&out](std::string_view body) -> Result<> {
+    return wholeBody([&out](std::string_view body) -> Result<> {
         if (body.empty()) {
             return fail("unexpected end of JSON input");
         }
