@@ -121,11 +121,11 @@ struct JsonStreamOps {
     }
 };
 
-// Decoded like a List; there are no items to write.
-template <class T>
-struct JsonTypeOf<ItemStream<T>> {
-    using Ops = JsonStreamOps<T>;
-    static constexpr JsonType type{
+// The type of a list of T reached through Ops: at() where its items can be read back,
+// finished() where they are handed on.
+template <class T, class Ops>
+constexpr JsonType jsonListType() {
+    JsonType type{
         .kind = JsonKind::List,
         .name = "list",
         .element = &JsonTypeOf<T>::type,
@@ -133,23 +133,25 @@ struct JsonTypeOf<ItemStream<T>> {
         .reset = &Ops::reset,
         .present = &Ops::present,
         .size = &Ops::size,
-        .finished = &Ops::finished,
     };
-};
+    if constexpr (requires { &Ops::at; }) {
+        type.at = &Ops::at;
+    }
+    if constexpr (requires { &Ops::finished; }) {
+        type.finished = &Ops::finished;
+    }
+    return type;
+}
 
 template <class T>
 struct JsonTypeOf<List<T>> {
-    using Ops = JsonListOps<T>;
-    static constexpr JsonType type{
-        .kind = JsonKind::List,
-        .name = "list",
-        .element = &JsonTypeOf<T>::type,
-        .append = &Ops::append,
-        .reset = &Ops::reset,
-        .present = &Ops::present,
-        .size = &Ops::size,
-        .at = &Ops::at,
-    };
+    static constexpr JsonType type = jsonListType<T, JsonListOps<T>>();
+};
+
+// Decoded like a List; there are no items to write.
+template <class T>
+struct JsonTypeOf<ItemStream<T>> {
+    static constexpr JsonType type = jsonListType<T, JsonStreamOps<T>>();
 };
 
 template <class R>
