@@ -1,6 +1,7 @@
 #include "client/client.hpp"
 
 #include "client/transport.hpp"
+#include "text/quote.hpp"
 
 namespace orvex::client {
 
@@ -68,6 +69,26 @@ std::string escapeSegment(std::string_view s) {
         }
     }
     return out;
+}
+
+Result<std::string> formPath(std::string_view pattern,
+                             std::initializer_list<std::string_view> values) {
+    std::string path;
+    for (std::string_view value : values) {
+        const size_t hole = pattern.find("{}");
+        if (hole == std::string_view::npos) {
+            break;
+        }
+        if (value == "." || value == "..") {
+            return fail("invalid ID " + text::quote(value) +
+                        ": \".\" and \"..\" would change the request path");
+        }
+        path.append(pattern.substr(0, hole));
+        path += escapeSegment(value);
+        pattern.remove_prefix(hole + 2);
+    }
+    path.append(pattern);
+    return path;
 }
 
 }  // namespace orvex::client

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,5 +139,12 @@ APIError parseError(const Response& response);
 // An ID or value from the user as one path segment or one query value: letters, digits,
 // '-', '_', '.', '~' stay, every other byte is percent-encoded.
 std::string escapeSegment(std::string_view s);
+
+// A request path from a pattern whose "{}"s each take the next value as one escaped
+// segment: formPath("/v1/projects/{}/keys/{}", {projectID, keyID}). A value that is "."
+// or ".." is refused, since servers resolve such a segment as a step within the path
+// ("/v1/me/vms/.." is "/v1/me/") and decode "%2E" before they do, so no escape helps.
+Result<std::string> formPath(std::string_view pattern,
+                             std::initializer_list<std::string_view> values);
 
 }  // namespace orvex::client

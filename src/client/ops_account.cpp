@@ -56,7 +56,11 @@ Result<CreateKeyResponse> Client::CreateKey(const std::string& name) {
 }
 
 Result<> Client::RevokeKey(const std::string& keyID) {
-    return delete_("/v1/me/keys/" + escapeSegment(keyID));
+    auto path = formPath("/v1/me/keys/{}", {keyID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return delete_(*path);
 }
 
 }  // namespace orvex::client

@@ -31,8 +31,11 @@ Result<ListBlueprintsResponse> Client::ListBlueprints() {
 }
 
 Result<BlueprintResponse> Client::GetBlueprint(const std::string& id) {
-    return receive<BlueprintResponse>(
-        [&](const BodyDecoder& d) { return getNoAuth("/v1/blueprints/" + escapeSegment(id), d); });
+    auto path = formPath("/v1/blueprints/{}", {id});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<BlueprintResponse>([&](const BodyDecoder& d) { return getNoAuth(*path, d); });
 }
 
 Result<ListTiersResponse> Client::ListTiers() {
@@ -41,8 +44,11 @@ Result<ListTiersResponse> Client::ListTiers() {
 }
 
 Result<TierResponse> Client::GetTier(const std::string& id) {
-    return receive<TierResponse>(
-        [&](const BodyDecoder& d) { return getNoAuth("/v1/tiers/" + escapeSegment(id), d); });
+    auto path = formPath("/v1/tiers/{}", {id});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<TierResponse>([&](const BodyDecoder& d) { return getNoAuth(*path, d); });
 }
 
 Result<BalanceResponse> Client::GetBalance() {

@@ -8,16 +8,6 @@
 
 namespace orvex::client {
 
-namespace {
-
-std::string vmPath(const std::string& vmID) { return "/v1/me/vms/" + escapeSegment(vmID); }
-
-std::string sshKeysPath(const std::string& projectID) {
-    return "/v1/projects/" + escapeSegment(projectID) + "/keys";
-}
-
-}  // namespace
-
 Result<ListProjectsResponse> Client::ListProjects() {
     return receive<ListProjectsResponse>(
         [&](const BodyDecoder& d) { return get("/v1/me/projects", d); });
@@ -34,7 +24,11 @@ Result<ProjectResponse> Client::CreateProject(const std::string& name, int64_t q
 }
 
 Result<> Client::DeleteProject(const std::string& projectID) {
-    return delete_("/v1/me/project/" + escapeSegment(projectID));
+    auto path = formPath("/v1/me/project/{}", {projectID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return delete_(*path);
 }
 
 Result<ListVMsResponse> Client::ListVMs() {
@@ -53,6 +47,10 @@ Result<ListVMsStream> Client::ListVMs(std::function<void(const VMResponse&)> eac
 // Neither blueprint nor tier sends {}, which leaves the choice to the service.
 Result<SpawnVMResponse> Client::SpawnVM(const std::string& projectID, const std::string& blueprint,
                                         const std::string& tier) {
+    auto path = formPath("/v1/me/project/{}/spawn", {projectID});
+    if (!path) {
+        return fail(path.error());
+    }
     BodyMap members;
     if (!blueprint.empty()) {
         members.emplace("blueprint", blueprint);
@@ -61,46 +59,71 @@ Result<SpawnVMResponse> Client::SpawnVM(const std::string& projectID, const std:
         members.emplace("tier", tier);
     }
     const std::string body = encodeBody(members);
-    const std::string path = "/v1/me/project/" + escapeSegment(projectID) + "/spawn";
-    return receive<SpawnVMResponse>([&](const BodyDecoder& d) { return post(path, body, d); });
+    return receive<SpawnVMResponse>([&](const BodyDecoder& d) { return post(*path, body, d); });
 }
 
 Result<VMResponse> Client::GetVM(const std::string& vmID) {
-    return receive<VMResponse>([&](const BodyDecoder& d) { return get(vmPath(vmID), d); });
+    auto path = formPath("/v1/me/vms/{}", {vmID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<VMResponse>([&](const BodyDecoder& d) { return get(*path, d); });
 }
 
 Result<FreezeVMResponse> Client::FreezeVM(const std::string& vmID) {
-    return receive<FreezeVMResponse>([&](const BodyDecoder& d) {
-        return post(vmPath(vmID) + "/freeze", std::string(kNullBody), d);
-    });
+    auto path = formPath("/v1/me/vms/{}/freeze", {vmID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<FreezeVMResponse>(
+        [&](const BodyDecoder& d) { return post(*path, std::string(kNullBody), d); });
 }
 
 Result<ThawVMResponse> Client::ThawVM(const std::string& vmID) {
-    return receive<ThawVMResponse>([&](const BodyDecoder& d) {
-        return post(vmPath(vmID) + "/thaw", std::string(kNullBody), d);
-    });
+    auto path = formPath("/v1/me/vms/{}/thaw", {vmID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<ThawVMResponse>(
+        [&](const BodyDecoder& d) { return post(*path, std::string(kNullBody), d); });
 }
 
-Result<> Client::DeleteVM(const std::string& vmID) { return delete_(vmPath(vmID)); }
+Result<> Client::DeleteVM(const std::string& vmID) {
+    auto path = formPath("/v1/me/vms/{}", {vmID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return delete_(*path);
+}
 
 Result<ListSSHKeysResponse> Client::ListSSHKeys(const std::string& projectID) {
-    return receive<ListSSHKeysResponse>(
-        [&](const BodyDecoder& d) { return get(sshKeysPath(projectID), d); });
+    auto path = formPath("/v1/projects/{}/keys", {projectID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<ListSSHKeysResponse>([&](const BodyDecoder& d) { return get(*path, d); });
 }
 
 Result<SSHKeyResponse> Client::RegisterSSHKey(const std::string& projectID, const std::string& name,
                                               const std::string& publicKey) {
+    auto path = formPath("/v1/projects/{}/keys", {projectID});
+    if (!path) {
+        return fail(path.error());
+    }
     BodyMap members{{"public_key", publicKey}};
     if (!name.empty()) {
         members.emplace("name", name);
     }
     const std::string body = encodeBody(members);
-    return receive<SSHKeyResponse>(
-        [&](const BodyDecoder& d) { return post(sshKeysPath(projectID), body, d); });
+    return receive<SSHKeyResponse>([&](const BodyDecoder& d) { return post(*path, body, d); });
 }
 
 Result<> Client::RevokeSSHKey(const std::string& projectID, const std::string& keyID) {
-    return delete_(sshKeysPath(projectID) + "/" + escapeSegment(keyID));
+    auto path = formPath("/v1/projects/{}/keys/{}", {projectID, keyID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return delete_(*path);
 }
 
 }  // namespace orvex::client

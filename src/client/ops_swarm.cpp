@@ -9,41 +9,44 @@ namespace orvex::client {
 
 namespace {
 
-std::string swarmPath(const std::string& swarmID) {
-    return "/v1/me/swarms/" + escapeSegment(swarmID);
-}
-
-std::string jobPath(const std::string& jobID) { return "/v1/me/jobs/" + escapeSegment(jobID); }
-
+// A path that formPath refused fails the operation before anything is encoded or sent.
 template <class R, class Options>
-Result<R> postOptions(Client& c, const std::string& path, const Options& opts) {
+Result<R> postOptions(Client& c, const Result<std::string>& path, const Options& opts) {
+    if (!path) {
+        return fail(path.error());
+    }
     auto body = encodeBody(opts);
     if (!body) {
         return std::unexpected(std::move(body.error()));
     }
-    return receive<R>([&](const BodyDecoder& d) { return c.post(path, *body, d); });
+    return receive<R>([&](const BodyDecoder& d) { return c.post(*path, *body, d); });
 }
 
 }  // namespace
 
 Result<SpawnBatchResponse> Client::SpawnBatch(const std::string& projectID,
                                               SpawnBatchOptions opts) {
-    const std::string path = "/v1/me/project/" + escapeSegment(projectID) + "/spawn-batch";
-    return postOptions<SpawnBatchResponse>(*this, path, opts);
+    return postOptions<SpawnBatchResponse>(
+        *this, formPath("/v1/me/project/{}/spawn-batch", {projectID}), opts);
 }
 
 Result<SwarmRunResponse> Client::RunSwarm(const std::string& swarmID, SwarmRunOptions opts) {
-    return postOptions<SwarmRunResponse>(*this, swarmPath(swarmID) + "/run", opts);
+    return postOptions<SwarmRunResponse>(*this, formPath("/v1/me/swarms/{}/run", {swarmID}), opts);
 }
 
 Result<ScatterResponse> Client::ScatterSwarm(const std::string& swarmID, ScatterOptions opts) {
-    return postOptions<ScatterResponse>(*this, swarmPath(swarmID) + "/scatter", opts);
+    return postOptions<ScatterResponse>(*this, formPath("/v1/me/swarms/{}/scatter", {swarmID}),
+                                        opts);
 }
 
 // Unlike the generic delete, this one reads its reply, so an empty 2xx reply is an error.
 // Without destroyVMs no query is sent at all, never destroy_vms=false.
 Result<SwarmDeleteResponse> Client::DestroySwarm(const std::string& swarmID, bool destroyVMs) {
-    Request request{.method = "DELETE", .path = swarmPath(swarmID)};
+    auto path = formPath("/v1/me/swarms/{}", {swarmID});
+    if (!path) {
+        return fail(path.error());
+    }
+    Request request{.method = "DELETE", .path = std::move(*path)};
     if (destroyVMs) {
         request.path += "?destroy_vms=true";
     }
@@ -60,16 +63,27 @@ Result<ListSwarmsResponse> Client::ListSwarms(const std::string& status) {
 }
 
 Result<SwarmResponse> Client::GetSwarm(const std::string& swarmID) {
-    return receive<SwarmResponse>([&](const BodyDecoder& d) { return get(swarmPath(swarmID), d); });
+    auto path = formPath("/v1/me/swarms/{}", {swarmID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<SwarmResponse>([&](const BodyDecoder& d) { return get(*path, d); });
 }
 
 Result<JobStatusResponse> Client::GetJobStatus(const std::string& jobID) {
-    return receive<JobStatusResponse>([&](const BodyDecoder& d) { return get(jobPath(jobID), d); });
+    auto path = formPath("/v1/me/jobs/{}", {jobID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<JobStatusResponse>([&](const BodyDecoder& d) { return get(*path, d); });
 }
 
 Result<JobResultsResponse> Client::GetJobResults(const std::string& jobID) {
-    return receive<JobResultsResponse>(
-        [&](const BodyDecoder& d) { return get(jobPath(jobID) + "/results", d); });
+    auto path = formPath("/v1/me/jobs/{}/results", {jobID});
+    if (!path) {
+        return fail(path.error());
+    }
+    return receive<JobResultsResponse>([&](const BodyDecoder& d) { return get(*path, d); });
 }
 
 }  // namespace orvex::client
