@@ -160,6 +160,13 @@ Result<> requirePassword(const std::string& password) {
     return {};
 }
 
+Result<> requireIssuedKey(const std::string& apiKey) {
+    if (text::isBlank(apiKey)) {
+        return fail("no API key in the service's reply");
+    }
+    return {};
+}
+
 Result<> saveFreshLogin(const std::string& serverURL, const std::string& apiKey,
                         const std::string& savePath) {
     const config::Config fresh{.ServerURL = serverURL, .APIKey = apiKey};
@@ -204,6 +211,9 @@ Result<> executeVerify(const std::string& serverURL, const std::string& email,
     auto r = c.Verify(email, code);
     if (!r) {
         return fail(r.error().wrap("verify"));
+    }
+    if (auto issued = requireIssuedKey(r->APIKey); !issued) {
+        return fail(issued.error().wrap("verify"));
     }
     if (auto saved = saveFreshLogin(serverURL, r->APIKey, savePath); !saved) {
         return saved;

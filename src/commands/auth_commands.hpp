@@ -28,6 +28,11 @@ Result<std::string> readPassword(const std::string& passwordFlag, std::string_vi
 Result<> requireEmail(const std::string& email);
 Result<> requirePassword(const std::string& password);
 
+// The key a login or verification issued. A success reply without one (an empty
+// object, or a redirect that turned the POST into a GET) is an error: saving it would
+// log the user out and drop their SSH settings.
+Result<> requireIssuedKey(const std::string& apiKey);
+
 // Writes the two-field configuration of a fresh login: SSH settings of an earlier login
 // do not carry over.
 Result<> saveFreshLogin(const std::string& serverURL, const std::string& apiKey,

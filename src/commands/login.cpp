@@ -90,6 +90,9 @@ Result<> executeEmailPasswordLogin(const std::string& serverURL, const std::stri
     if (!r) {
         return fail(r.error().wrap("login"));
     }
+    if (auto issued = requireIssuedKey(r->APIKey); !issued) {
+        return fail(issued.error().wrap("login"));
+    }
     if (auto saved = saveFreshLogin(serverURL, r->APIKey, savePath); !saved) {
         return saved;
     }
