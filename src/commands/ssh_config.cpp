@@ -2,6 +2,7 @@
 
 #include "client/client.hpp"
 #include "commands/commands.hpp"
+#include "commands/ssh_address.hpp"
 #include "commands/ssh_config_commands.hpp"
 
 namespace orvex::commands {
@@ -27,9 +28,10 @@ void writeVM(const client::VMResponse& vm, std::ostream& out) {
             << escapeControl(vm.State) << ")\n";
         return;
     }
-    // Written as it is, such an ID or address would become other hosts, patterns or
-    // options than the ones meant here, or make ssh refuse the whole file.
-    if (!fitsSSHConfigWord(vm.ID) || !fitsSSHConfigWord(vm.IPv6Address)) {
+    // Anything but an address and a plain alias could become other hosts, patterns or
+    // options, make ssh refuse the whole file, or run as a command in a shell that a
+    // ProxyCommand with %h hands it to.
+    if (!isIPv6Literal(vm.IPv6Address) || !isPlainHostAlias(extractHostAlias(vm.ID))) {
         out << "# VM " << escapeControl(vm.ID) << " skipped: its ID or address ("
             << escapeControl(vm.IPv6Address) << ") holds characters ssh would misread\n";
         return;

@@ -10,8 +10,8 @@
 namespace orvex::commands {
 
 // A Host block per VM with an address, a comment line for every other VM. Text from the
-// service never becomes configuration ssh would read differently: a VM whose ID or
-// address ssh would read as something else gets a comment instead of a block.
+// service becomes configuration only as an IPv6 literal and an alias of letters, digits
+// and "-": any other VM gets a comment instead of a block.
 Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey, std::ostream& out);
 
 // "Host orvex-vm-<alias>", "  HostName <ipv6>", "  User ubuntu", one line each.
@@ -19,10 +19,6 @@ std::string formatSSHConfigBlock(const std::string& vmID, const std::string& ipv
 
 // The ID up to its first "-" (not at the start), else at most its first 8 bytes.
 std::string extractHostAlias(const std::string& vmID);
-
-// Whether text can stand as a word of a configuration line and mean only itself: no
-// white space, no control character (C0, DEL, C1), no "#", no quote, no "*" or "?".
-bool fitsSSHConfigWord(std::string_view text);
 
 // text with control characters and line separators written as escapes (\n, \t, \x1b,
 // \u0085, \u2028), so that it stays on one line and cannot drive the terminal.

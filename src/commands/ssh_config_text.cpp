@@ -56,24 +56,6 @@ std::string formatSSHConfigBlock(const std::string& vmID, const std::string& ipv
     return "Host orvex-vm-" + extractHostAlias(vmID) + "\n  HostName " + ipv6 + "\n  User ubuntu\n";
 }
 
-// White space splits a word and "#" ends the line; an unpaired quote makes ssh reject
-// the whole file; "*" and "?" turn a Host alias into a pattern that catches the aliases
-// of other VMs.
-bool fitsSSHConfigWord(std::string_view text) {
-    bool fits = true;
-    eachCodePoint(text, [&](std::string_view, char32_t cp, bool valid) {
-        if (!valid) {
-            return;
-        }
-        const bool special = cp == ' ' || cp == '#' || cp == '"' || cp == '\'' || cp == '*' ||
-                             cp == '?' || isControl(cp) || isLineSeparator(cp);
-        if (special) {
-            fits = false;
-        }
-    });
-    return fits;
-}
-
 std::string escapeControl(std::string_view text) {
     std::string out;
     out.reserve(text.size());

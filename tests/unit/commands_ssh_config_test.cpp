@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commands/ssh_address.hpp"
 #include "commands/ssh_config_commands.hpp"
 
 namespace orvex::commands {
@@ -28,34 +29,58 @@ TEST(FormatSSHConfigBlock, ThreeLines) {
               "Host orvex-vm-019bd895\n  HostName 2001:db8::1\n  User ubuntu\n");
 }
 
-TEST(FitsSSHConfigWord, RejectsWhatSSHWouldReadDifferently) {
+TEST(SSHAddress, OnlyAnIPv6LiteralIsAnAddress) {
     const struct {
         std::string text;
         bool want;
     } cases[] = {
-        {"019bd895-1111", true},
         {"2001:db8::1", true},
-        {"fe80::1%eth0", true},
-        {"caf\xc3\xa9", true},       // other UTF-8 text is fine
-        {"\xff\x85", true},          // bytes that are not UTF-8 stand for themselves
-        {"", true},
-        {"a b", false},
-        {"a\tb", false},
-        {"a\nb", false},
-        {"a\rb", false},
-        {std::string("a\0b", 3), false},
-        {"a\x1b[2J", false},
-        {"a\x7f", false},
-        {"a\xc2\x85", false},        // U+0085, a C1 control
-        {"a\xe2\x80\xa8", false},    // U+2028, line separator
-        {"a#b", false},
-        {"a\"b", false},
-        {"a'b", false},
-        {"a*", false},
-        {"a?", false},
+        {"::1", true},
+        {"::ffff:192.0.2.1", true},  // a dotted tail is still the literal form
+        {"2001:DB8:0:0:0:0:0:1", true},
+        {"", false},
+        {"192.0.2.1", false},
+        {"attacker.example", false},
+        {"evil@attacker.example", false},
+        {"::1@attacker.example", false},
+        {"[::1]", false},
+        {"fe80::1%eth0", false},
+        {"::1 ", false},
+        {"::1\n", false},
+        {std::string("::1\0x", 5), false},
+        {"::1$(touch x)", false},
+        {"::1`id`", false},
+        {"::1;id", false},
+        {"-oProxyCommand=id", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fitsSSHConfigWord(c.text), c.want) << ::testing::PrintToString(c.text);
+        EXPECT_EQ(isIPv6Literal(c.text), c.want) << ::testing::PrintToString(c.text);
+    }
+}
+
+TEST(SSHAddress, APlainAliasIsLettersDigitsAndDashes) {
+    const struct {
+        std::string text;
+        bool want;
+    } cases[] = {
+        {"019bd895", true},
+        {"-abcdefg", true},
+        {"AbC-9", true},
+        {"", false},
+        {"a b", false},
+        {"a*", false},
+        {"a?", false},
+        {"a#b", false},
+        {"a\"b", false},
+        {"a\nb", false},
+        {"a@b", false},
+        {"a.b", false},
+        {"a_b", false},
+        {"a$b", false},
+        {"caf\xc3\xa9", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPlainHostAlias(c.text), c.want) << ::testing::PrintToString(c.text);
     }
 }
 
