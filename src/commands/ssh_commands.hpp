@@ -31,7 +31,8 @@ struct SSHTarget {
     std::string projectID;
 };
 
-// The one VM whose ID begins with vmID; it must be running and have an address.
+// The one VM whose ID begins with vmID; it must be running and have an address that is
+// an IPv6 literal.
 Result<SSHTarget> resolveVMForSSH(const std::string& serverURL, const std::string& apiKey,
                                   const std::string& vmID);
 

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "client/client.hpp"
+#include "commands/ssh_address.hpp"
 #include "commands/ssh_commands.hpp"
 #include "text/quote.hpp"
 
@@ -53,6 +54,11 @@ Result<SSHTarget> resolveVMForSSH(const std::string& serverURL, const std::strin
     }
     if (vm.IPv6Address.empty()) {
         return fail("VM " + vm.ID + " has no IPv6 address");
+    }
+    // Anything else would reach ssh as a target of its own, such as user@other.host.
+    if (!isIPv6Literal(vm.IPv6Address)) {
+        return fail("VM " + vm.ID + " has no usable IPv6 address (the service gave " +
+                    text::quote(vm.IPv6Address) + ")");
     }
     return SSHTarget{.ipv6 = vm.IPv6Address, .projectID = vm.ProjectID};
 }
