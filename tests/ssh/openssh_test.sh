@@ -5,6 +5,8 @@
 #    real ssh client and @RECORDER@ by the argv recorder.
 # 2. Runs CASE-DIR/ssh-config.case, then feeds the output it expects (its stdout block)
 #    to `ssh -F <file> -G <host>` and checks what ssh makes of each host.
+# 3. Connects to every alias of that output through a user's "ProxyCommand ... %h",
+#    which hands the host name to a shell: no command from the service may run.
 set -u
 
 e2e=$1 orvex=$2 recorder=$3 cases=$4
@@ -57,5 +59,28 @@ if HOME="$work/home" "$ssh_bin" -F "$work/config" -G unrelated.example | grep -q
 fi
 # A VM ID with a space did not become the alias "ace".
 check_host ace hostname ace
+
+# The user's own configuration after ours, as `orvex ssh-config >> ~/.ssh/config` makes
+# it. The proxy only notes the host it was given and ends the connection at once.
+run=$work/run
+mkdir -p "$run"
+printf '#!/bin/sh\necho "$1" >>"%s/proxied"\n' "$run" >"$work/proxy"
+chmod +x "$work/proxy"
+{ cat "$work/config"; printf 'Host *\n  ProxyCommand %s %%h\n' "$work/proxy"; } >"$work/with-proxy"
+for alias in 019bd895 c1 c2 c3 c4 c5 c6 c7 c8; do
+    (cd "$run" && HOME="$work/home" SHELL=/bin/sh \
+        "$ssh_bin" -F "$work/with-proxy" -o BatchMode=yes "orvex-vm-$alias" true) >/dev/null 2>&1
+done
+if compgen -G "$run/pwned-*" >/dev/null; then
+    echo "FAIL: an address from the service ran a command through ProxyCommand: $(ls "$run")"
+    failed=1
+fi
+# Only the valid VM's address reached the proxy; the others kept their alias as host.
+expected=$(printf '%s\n' 2001:db8::1 orvex-vm-c{1..8})
+if [ "$(cat "$run/proxied" 2>/dev/null)" != "$expected" ]; then
+    echo "FAIL: the proxy was given other hosts than expected:"
+    cat "$run/proxied"
+    failed=1
+fi
 
 exit $failed
