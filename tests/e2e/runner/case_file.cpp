@@ -33,6 +33,7 @@ const std::map<std::string, std::pair<size_t, size_t>, std::less<>>& blockArity(
         {"stderr", {0, 0}},     {"tty-echo", {0, 0}}, {"file", {1, 2}},
         {"dir", {1, 2}},        {"symlink", {3, 3}}, {"reply", {2, 8}},
         {"request", {2, 2}},    {"file-after", {1, 3}}, {"dir-after", {1, 2}},
+        {"fifo", {1, 1}},
     };
     return arity;
 }
@@ -60,7 +61,7 @@ Outcome<> checkBlock(const Block& b) {
     if (kind == "file-after" && n == 3 && b.words[2] != "->") {
         return failure("expected PATH -> TARGET in: " + b.header);
     }
-    bool bodiless = kind == "dir" || kind == "symlink" ||
+    bool bodiless = kind == "dir" || kind == "symlink" || kind == "fifo" ||
                     (kind == "file-after" && n >= 2 && !isMode(b.words[2]));
     if (bodiless && !b.body.empty()) {
         return failure("this block takes no text: " + b.header);

@@ -82,6 +82,10 @@ Outcome<> layOutBlock(const Block& b, const std::string& path, const Vars& vars)
         if (symlink(target->c_str(), path.c_str()) != 0) {
             return failure("cannot link " + path + ": " + std::strerror(errno));
         }
+    } else if (b.kind() == "fifo") {
+        if (mkfifo(path.c_str(), 0644) != 0) {
+            return failure("cannot make the FIFO " + path + ": " + std::strerror(errno));
+        }
     }
     return {};
 }
@@ -190,7 +194,7 @@ TempHome::~TempHome() {
 Outcome<> layOut(const Case& c, const std::string& home, const Vars& vars) {
     std::vector<std::pair<std::string, mode_t>> modes;
     for (const Block& b : c.blocks) {
-        if (b.kind() != "file" && b.kind() != "dir" && b.kind() != "symlink") {
+        if (b.kind() != "file" && b.kind() != "dir" && b.kind() != "symlink" && b.kind() != "fifo") {
             continue;
         }
         auto path = resolve(home, b.words[1], vars);
@@ -200,7 +204,7 @@ Outcome<> layOut(const Case& c, const std::string& home, const Vars& vars) {
         if (auto ok = layOutBlock(b, *path, vars); !ok) {
             return ok;
         }
-        if (b.kind() != "symlink") {
+        if (b.kind() == "file" || b.kind() == "dir") {
             modes.emplace_back(*path, b.words.size() > 2 ? parseMode(b.words[2]) : b.kind() == "dir" ? 0755 : 0644);
         }
     }

@@ -22,7 +22,7 @@ private:
     std::string path_;
 };
 
-// Lays out the case's file, dir and symlink blocks under the home directory.
+// Lays out the case's file, dir, symlink and fifo blocks under the home directory.
 Outcome<> layOut(const Case& c, const std::string& home, const Vars& vars);
 
 // Checks the file-after and dir-after blocks; one message (with a diff) per mismatch.
