@@ -45,6 +45,36 @@ Outcome<std::string> decodeHex(std::string_view digits) {
     return bytes;
 }
 
+// "1048577 6b" -> 1048577 bytes "k": a count, then the bytes to repeat in hex.
+Outcome<std::string> decodeRepeat(std::string_view spec) {
+    constexpr size_t kMaxBytes = size_t{64} << 20;
+    const std::string whole = "%REPEAT[" + std::string(spec) + "]%";
+    const size_t space = spec.find(' ');
+    size_t count = 0;
+    for (char c : spec.substr(0, space)) {
+        if (c < '0' || c > '9' || count > kMaxBytes) {
+            return failure("bad count in " + whole);
+        }
+        count = count * 10 + static_cast<size_t>(c - '0');
+    }
+    if (space == 0 || space == std::string_view::npos) {
+        return failure("expected a count and hex bytes in " + whole);
+    }
+    auto unit = decodeHex(spec.substr(space + 1));
+    if (!unit) {
+        return std::unexpected(unit.error());
+    }
+    if (count * unit->size() > kMaxBytes) {
+        return failure("more than 64 MiB in " + whole);
+    }
+    std::string bytes;
+    bytes.reserve(count * unit->size());
+    for (size_t i = 0; i < count; ++i) {
+        bytes += *unit;
+    }
+    return bytes;
+}
+
 std::optional<std::string_view> variable(std::string_view name, const Vars& vars) {
     if (name == "HOME") {
         return vars.home;
@@ -78,6 +108,17 @@ Outcome<std::optional<Token>> token(std::string_view rest, const Vars& vars) {
             return std::unexpected(bytes.error());
         }
         return Token{end + 2, Piece{Piece::Kind::Bytes, *bytes}};
+    }
+    if (rest.starts_with("%REPEAT[")) {
+        size_t end = rest.find("]%");
+        if (end == std::string_view::npos) {
+            return failure("unterminated %REPEAT[");
+        }
+        auto bytes = decodeRepeat(rest.substr(8, end - 8));
+        if (!bytes) {
+            return std::unexpected(bytes.error());
+        }
+        return Token{end + 2, Piece{Piece::Kind::Bytes, std::move(*bytes)}};
     }
     if (rest.starts_with("%RE{")) {
         size_t end = rest.find("}%");
