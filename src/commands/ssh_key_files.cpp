@@ -1,7 +1,4 @@
-#include <cerrno>
-
 #include "commands/ssh_keys_commands.hpp"
-#include "config/os_error.hpp"
 #include "config/read_file.hpp"
 #include "text/trim.hpp"
 
@@ -16,14 +13,11 @@ Result<std::string> readKeyFile(const std::string& path) {
         }
         expanded = home + path.substr(1);
     }
-    auto content = config::readWholeFile(expanded);
+    auto content = config::readSmallFile(expanded);
     if (!content) {
         return fail(content.error());
     }
-    if (!*content) {
-        return fail(config::pathError("open", expanded, ENOENT));
-    }
-    return std::string(text::trimSpace(**content));
+    return std::string(text::trimSpace(*content));
 }
 
 std::string privateKeyPathFor(const std::string& keyFile) {

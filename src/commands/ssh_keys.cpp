@@ -5,6 +5,7 @@
 #include "commands/commands.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/ssh_keys_commands.hpp"
+#include "config/read_file.hpp"
 #include "text/system_message.hpp"
 #include "text/trim.hpp"
 
@@ -37,7 +38,7 @@ const char* const kRevokeLong =
     "You can find key IDs with 'orvex ssh-keys list'.";
 
 // The key piped to `ssh-key add -`. A terminal would only wait for typing, so it is
-// refused before anything is read.
+// refused before anything is read; a pipe is read to its end, but no further than 1 MiB.
 Result<std::string> readPipedKey() {
     struct stat st {};
     if (fstat(STDIN_FILENO, &st) != 0) {
@@ -46,21 +47,11 @@ Result<std::string> readPipedKey() {
     if (S_ISCHR(st.st_mode)) {
         return fail("no data piped to stdin, use a file path instead of '-'");
     }
-    std::string text;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-        if (n == 0) {
-            return std::string(text::trimSpace(text));
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail("read stdin: " + text::systemMessage(errno));
-        }
-        text.append(buf, static_cast<size_t>(n));
+    auto text = config::readSmallInput(STDIN_FILENO);
+    if (!text) {
+        return fail(text.error().wrap("read stdin"));
     }
+    return std::string(text::trimSpace(*text));
 }
 
 Result<std::string> readPublicKey(const std::string& keyFile) {

@@ -2,13 +2,11 @@
 // job's progress or results. The private key passes through in memory only: it goes
 // into the one request and nowhere else, not even into an error message.
 
-#include <cerrno>
 #include <ostream>
 
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
 #include "commands/swarm_commands.hpp"
-#include "config/os_error.hpp"
 #include "config/read_file.hpp"
 
 namespace orvex::commands {
@@ -34,14 +32,11 @@ void printResult(std::ostream& out, const client::JobResultItem& r) {
 }  // namespace
 
 Result<std::string> loadSSHKeyFile(const std::string& path) {
-    auto content = config::readWholeFile(path);
+    auto content = config::readSmallFile(path);
     if (!content) {
         return fail(content.error().wrap("read " + path));
     }
-    if (!*content) {
-        return fail(config::pathError("open", path, ENOENT).wrap("read " + path));
-    }
-    return std::move(**content);
+    return content;
 }
 
 Result<> executeSwarmRun(const std::string& serverURL, const std::string& apiKey,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,5 +11,19 @@ namespace orvex::config {
 // The whole content of a file, or nothing when no file exists at path.
 // Errors: "open <path>: ...", "read <path>: ...".
 Result<std::optional<std::string>> readWholeFile(const std::string& path);
+
+// The most a key file, or a key piped to standard input, may hold: far above any real
+// key, and a bound on what a device such as /dev/zero can make us hold.
+inline constexpr size_t kSmallFileLimit = size_t{1} << 20;
+
+// The content of the regular file at path, at most kSmallFileLimit bytes. It is opened
+// without waiting, so a FIFO or a device in its place is refused, never waited on.
+// Errors: "open <path>: ...", "<path> is not a regular file", "<path> is larger than
+// 1 MiB" (also when it grows past that while being read), "read <path>: ...".
+Result<std::string> readSmallFile(const std::string& path);
+
+// What fd delivers up to its end, at most kSmallFileLimit bytes. Errors: "input is
+// larger than 1 MiB", or the system's message of a failed read.
+Result<std::string> readSmallInput(int fd);
 
 }  // namespace orvex::config

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "commands/swarm_commands.hpp"
@@ -17,6 +19,7 @@ TEST(LoadSSHKeyFile, ReturnsEveryByteUnchanged) {
         "no trailing newline",
         std::string("\r\n\t \0\xff\xfe tail\n\n", 13),
         std::string(100000, 'k'),
+        std::string(size_t{1} << 20, 'k'),  // the most a key file may hold
     };
     for (const std::string& content : contents) {
         writeFile(dir.path("key"), content);
@@ -29,6 +32,8 @@ TEST(LoadSSHKeyFile, ReturnsEveryByteUnchanged) {
 TEST(LoadSSHKeyFile, ErrorsNameThePathNeverTheContent) {
     TempDir dir;
     writeFile(dir.path("secret"), "SECRET-KEY-BYTES");
+    writeFile(dir.path("large"), "SECRET" + std::string(size_t{1} << 20, 'k'));
+    ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);  // nothing writes to it
     const std::string missing = dir.path("missing");
     const std::string tilde = "~/id_swarm_does_not_exist";
     const struct {
@@ -37,7 +42,12 @@ TEST(LoadSSHKeyFile, ErrorsNameThePathNeverTheContent) {
     } cases[] = {
         {missing, "read " + missing + ": open " + missing + ": no such file or directory"},
         {tilde, "read " + tilde + ": open " + tilde + ": no such file or directory"},
-        {dir.path(), "read " + dir.path() + ": read " + dir.path() + ": is a directory"},
+        {dir.path(), "read " + dir.path() + ": " + dir.path() + " is not a regular file"},
+        {dir.path("fifo"),
+         "read " + dir.path("fifo") + ": " + dir.path("fifo") + " is not a regular file"},
+        {"/dev/zero", "read /dev/zero: /dev/zero is not a regular file"},
+        {dir.path("large"),
+         "read " + dir.path("large") + ": " + dir.path("large") + " is larger than 1 MiB"},
         {dir.path("secret/x"),
          "read " + dir.path("secret/x") + ": open " + dir.path("secret/x") + ": not a directory"},
     };
