@@ -46,12 +46,12 @@ Outcome<std::string> decodeHex(std::string_view digits) {
 }
 
 // "1048577 6b" -> 1048577 bytes "k": a count, then the bytes to repeat in hex.
-Outcome<std::string> decodeRepeat(std::string_view spec) {
+Outcome<std::string> decodeRepeat(std::string_view inside) {
     constexpr size_t kMaxBytes = size_t{64} << 20;
-    const std::string whole = "%REPEAT[" + std::string(spec) + "]%";
-    const size_t space = spec.find(' ');
+    const std::string whole = "%REPEAT[" + std::string(inside) + "]%";
+    const size_t space = inside.find(' ');
     size_t count = 0;
-    for (char c : spec.substr(0, space)) {
+    for (char c : inside.substr(0, space)) {
         if (c < '0' || c > '9' || count > kMaxBytes) {
             return failure("bad count in " + whole);
         }
@@ -60,7 +60,7 @@ Outcome<std::string> decodeRepeat(std::string_view spec) {
     if (space == 0 || space == std::string_view::npos) {
         return failure("expected a count and hex bytes in " + whole);
     }
-    auto unit = decodeHex(spec.substr(space + 1));
+    auto unit = decodeHex(inside.substr(space + 1));
     if (!unit) {
         return std::unexpected(unit.error());
     }
