@@ -29,11 +29,11 @@ bool isMode(std::string_view word) {
 // The words each kind of block takes after its kind: {min, max}.
 const std::map<std::string, std::pair<size_t, size_t>, std::less<>>& blockArity() {
     static const std::map<std::string, std::pair<size_t, size_t>, std::less<>> arity = {
-        {"stdin", {0, 0}},      {"tty", {0, 0}},     {"stdout", {0, 0}},
-        {"stderr", {0, 0}},     {"tty-echo", {0, 0}}, {"file", {1, 2}},
-        {"dir", {1, 2}},        {"symlink", {3, 3}}, {"reply", {2, 8}},
-        {"request", {2, 2}},    {"file-after", {1, 3}}, {"dir-after", {1, 2}},
-        {"fifo", {1, 1}},
+        {"stdin", {0, 0}},      {"tty", {0, 0}},        {"stdout", {0, 0}},
+        {"stderr", {0, 0}},     {"tty-echo", {0, 0}},   {"file", {1, 2}},
+        {"dir", {1, 2}},        {"symlink", {3, 3}},    {"hardlink", {3, 3}},
+        {"reply", {2, 8}},      {"request", {2, 2}},    {"file-after", {1, 3}},
+        {"dir-after", {1, 2}},  {"fifo", {1, 1}},
     };
     return arity;
 }
@@ -52,7 +52,7 @@ Outcome<> checkBlock(const Block& b) {
     if (hasMode && !isMode(b.words[2])) {
         return failure("bad mode in: " + b.header);
     }
-    if (kind == "symlink" && b.words[2] != "->") {
+    if ((kind == "symlink" || kind == "hardlink") && b.words[2] != "->") {
         return failure("expected PATH -> TARGET in: " + b.header);
     }
     if (kind == "file-after" && n == 2 && b.words[2] != "absent" && !isMode(b.words[2])) {
@@ -61,7 +61,7 @@ Outcome<> checkBlock(const Block& b) {
     if (kind == "file-after" && n == 3 && b.words[2] != "->") {
         return failure("expected PATH -> TARGET in: " + b.header);
     }
-    bool bodiless = kind == "dir" || kind == "symlink" || kind == "fifo" ||
+    bool bodiless = kind == "dir" || kind == "symlink" || kind == "hardlink" || kind == "fifo" ||
                     (kind == "file-after" && n >= 2 && !isMode(b.words[2]));
     if (bodiless && !b.body.empty()) {
         return failure("this block takes no text: " + b.header);

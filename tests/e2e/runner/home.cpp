@@ -46,6 +46,11 @@ std::string octal(mode_t mode) {
 
 mode_t parseMode(const std::string& word) { return static_cast<mode_t>(std::strtoul(word.c_str(), nullptr, 8)); }
 
+bool isLayout(const Block& b) {
+    return b.kind() == "file" || b.kind() == "dir" || b.kind() == "symlink" || b.kind() == "hardlink" ||
+           b.kind() == "fifo";
+}
+
 Outcome<> makeParents(const std::string& path) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
@@ -55,7 +60,7 @@ Outcome<> makeParents(const std::string& path) {
     return {};
 }
 
-Outcome<> layOutBlock(const Block& b, const std::string& path, const Vars& vars) {
+Outcome<> layOutBlock(const Block& b, const std::string& home, const std::string& path, const Vars& vars) {
     if (auto ok = makeParents(path); !ok) {
         return ok;
     }
@@ -85,6 +90,14 @@ Outcome<> layOutBlock(const Block& b, const std::string& path, const Vars& vars)
     } else if (b.kind() == "fifo") {
         if (mkfifo(path.c_str(), 0644) != 0) {
             return failure("cannot make the FIFO " + path + ": " + std::strerror(errno));
+        }
+    } else if (b.kind() == "hardlink") {
+        auto target = resolve(home, b.words[3], vars);
+        if (!target) {
+            return std::unexpected(target.error());
+        }
+        if (link(target->c_str(), path.c_str()) != 0) {
+            return failure("cannot link " + path + " to " + *target + ": " + std::strerror(errno));
         }
     }
     return {};
@@ -194,14 +207,14 @@ TempHome::~TempHome() {
 Outcome<> layOut(const Case& c, const std::string& home, const Vars& vars) {
     std::vector<std::pair<std::string, mode_t>> modes;
     for (const Block& b : c.blocks) {
-        if (b.kind() != "file" && b.kind() != "dir" && b.kind() != "symlink" && b.kind() != "fifo") {
+        if (!isLayout(b)) {
             continue;
         }
         auto path = resolve(home, b.words[1], vars);
         if (!path) {
             return std::unexpected(path.error());
         }
-        if (auto ok = layOutBlock(b, *path, vars); !ok) {
+        if (auto ok = layOutBlock(b, home, *path, vars); !ok) {
             return ok;
         }
         if (b.kind() == "file" || b.kind() == "dir") {
