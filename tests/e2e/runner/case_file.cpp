@@ -1,5 +1,6 @@
 #include "case_file.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <map>
@@ -38,6 +39,16 @@ const std::map<std::string, std::pair<size_t, size_t>, std::less<>>& blockArity(
     return arity;
 }
 
+// Moves an owner=USER word out of the header's words, which then read as without it.
+void takeOwner(Block& b) {
+    auto it = std::find_if(b.words.begin() + 1, b.words.end(),
+                           [](const std::string& w) { return w.starts_with("owner="); });
+    if (it != b.words.end()) {
+        b.owner = it->substr(6);
+        b.words.erase(it);
+    }
+}
+
 Outcome<> checkBlock(const Block& b) {
     auto it = blockArity().find(b.kind());
     if (it == blockArity().end()) {
@@ -60,6 +71,10 @@ Outcome<> checkBlock(const Block& b) {
     }
     if (kind == "file-after" && n == 3 && b.words[2] != "->") {
         return failure("expected PATH -> TARGET in: " + b.header);
+    }
+    bool ownable = kind == "file" || kind == "dir" || kind == "symlink";
+    if (b.owner && (b.owner->empty() || !ownable)) {
+        return failure("owner=USER belongs to a file, dir or symlink block: " + b.header);
     }
     bool bodiless = kind == "dir" || kind == "symlink" || kind == "hardlink" || kind == "fifo" ||
                     (kind == "file-after" && n >= 2 && !isMode(b.words[2]));
@@ -110,6 +125,11 @@ Outcome<> directive(Case& c, std::string_view key, std::string_view value) {
             return failure("expected limit: fsize|nofile N, got: " + v);
         }
         c.limits.emplace_back(name == "fsize" ? RLIMIT_FSIZE : RLIMIT_NOFILE, n);
+    } else if (key == "user") {
+        if (v.empty()) {
+            return failure("expected user: NAME");
+        }
+        c.user = v;
     } else if (key == "requests") {
         if (v != "any") {
             return failure("expected requests: any");
@@ -209,6 +229,7 @@ Outcome<Case> readCase(const std::string& path) {
             }
             c.blocks.push_back(Block{std::string(line), std::move(*words), ""});
             current = &c.blocks.back();
+            takeOwner(*current);
         } else {
             (current ? current->body : c.preamble) += all.substr(start, next - start);
         }

@@ -14,9 +14,10 @@ namespace orvex::e2e {
 
 // One "-- kind words... --" section of a case and the text up to the next one.
 struct Block {
-    std::string header;              // the header line as written, without its newline
-    std::vector<std::string> words;  // the header's words; words[0] is the kind
-    std::string body;                // raw case text, variables not yet replaced
+    std::string header;                // the header line as written, without its newline
+    std::vector<std::string> words;    // the header's words without owner=; words[0] is the kind
+    std::string body;                  // raw case text, variables not yet replaced
+    std::optional<std::string> owner;  // owner=USER of a file, dir or symlink
 
     const std::string& kind() const { return words[0]; }
 };
@@ -34,6 +35,7 @@ struct Case {
     mode_t umask = 022;
     std::vector<std::pair<int, rlim_t>> limits;  // RLIMIT_*, value
     bool anyRequests = false;                    // "requests: any" turns the check off
+    std::string user;                            // "user: NAME" runs the program as NAME
     std::vector<Block> blocks;
 
     std::vector<const Block*> blocksOf(std::string_view kind) const;

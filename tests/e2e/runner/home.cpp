@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "account.hpp"
 #include "match.hpp"
 
 namespace orvex::e2e {
@@ -98,6 +99,48 @@ Outcome<> layOutBlock(const Block& b, const std::string& home, const std::string
         }
         if (link(target->c_str(), path.c_str()) != 0) {
             return failure("cannot link " + path + " to " + *target + ": " + std::strerror(errno));
+        }
+    }
+    return {};
+}
+
+Outcome<> giveTo(const std::string& path, const Account& a) {
+    if (lchown(path.c_str(), a.uid, a.gid) != 0) {
+        return failure("cannot give " + path + " to " + a.name + ": " + std::strerror(errno));
+    }
+    return {};
+}
+
+// The home directory and everything in it belong to the user the program runs as;
+// an owner= word gives one entry to someone else.
+Outcome<> setOwners(const Case& c, const std::string& home, const Vars& vars) {
+    if (!c.user.empty()) {
+        auto account = lookUpAccount(c.user);
+        if (!account) {
+            return std::unexpected(account.error());
+        }
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(home, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (auto ok = giveTo(it->path().string(), *account); !ok) {
+                return ok;
+            }
+        }
+        if (auto ok = giveTo(home, *account); !ok) {
+            return ok;
+        }
+    }
+    for (const Block& b : c.blocks) {
+        if (!isLayout(b) || !b.owner) {
+            continue;
+        }
+        auto account = lookUpAccount(*b.owner);
+        auto path = resolve(home, b.words[1], vars);
+        if (!account || !path) {
+            return std::unexpected(account ? path.error() : account.error());
+        }
+        if (auto ok = giveTo(*path, *account); !ok) {
+            return ok;
         }
     }
     return {};
@@ -227,7 +270,7 @@ Outcome<> layOut(const Case& c, const std::string& home, const Vars& vars) {
             return failure("cannot chmod " + it->first + ": " + std::strerror(errno));
         }
     }
-    return {};
+    return setOwners(c, home, vars);
 }
 
 Outcome<std::vector<std::string>> checkFilesAfter(const Case& c, const std::string& home,

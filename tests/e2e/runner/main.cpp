@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "account.hpp"
 #include "case_file.hpp"
 #include "child.hpp"
 #include "exchange.hpp"
@@ -78,6 +80,37 @@ Outcome<std::vector<std::string>> environment(const Case& c, const Vars& vars) {
     return out;
 }
 
+Outcome<std::string> onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return failure(name + " is not on the PATH");
+}
+
+// "user: NAME" runs the program through setpriv as that user, with the user's own group
+// and no supplementary groups.
+Outcome<> runAs(const std::string& user, ChildPlan& plan) {
+    auto account = lookUpAccount(user);
+    if (!account) {
+        return std::unexpected(account.error());
+    }
+    auto setpriv = onPath("setpriv");
+    if (!setpriv) {
+        return std::unexpected(setpriv.error());
+    }
+    std::vector<std::string> args{"--reuid=" + std::to_string(account->uid),
+                                  "--regid=" + std::to_string(account->gid), "--clear-groups", plan.program};
+    args.insert(args.end(), plan.args.begin(), plan.args.end());
+    plan.program = *setpriv;
+    plan.args = std::move(args);
+    return {};
+}
+
 Outcome<ChildPlan> childPlan(const Case& c, const Options& o, const Vars& vars) {
     ChildPlan plan{.program = std::filesystem::absolute(o.program).string(), .cwd = vars.home};
     for (const std::string& raw : c.args) {
@@ -104,6 +137,11 @@ Outcome<ChildPlan> childPlan(const Case& c, const Options& o, const Vars& vars) 
     plan.umask = c.umask;
     plan.limits = c.limits;
     plan.timeoutSeconds = c.timeoutSeconds;
+    if (!c.user.empty()) {
+        if (auto ok = runAs(c.user, plan); !ok) {
+            return std::unexpected(ok.error());
+        }
+    }
     return plan;
 }
 
