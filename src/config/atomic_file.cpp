@@ -91,6 +91,17 @@ Result<> writeInPlace(const std::string& target, std::string_view data, const st
     return written;
 }
 
+// A rename would replace even a file its owner made read-only: ask the kernel, as an
+// in-place write would, whether the file may be written at all.
+Result<> checkWritable(const std::string& target, const std::string& path) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return fail(pathError("open", path, errno));
+    }
+    close(fd);
+    return {};
+}
+
 // The existing file's owner and permission bits carry over to its replacement.
 Result<> copyAttributes(int fd, const struct stat& old, const std::string& path) {
     if (old.st_uid != geteuid() || old.st_gid != getegid()) {
@@ -162,6 +173,9 @@ Result<> replaceFile(const std::string& path, std::string_view data) {
     }
     if (!S_ISREG(old.st_mode)) {
         return writeInPlace(*target, data, path);
+    }
+    if (auto writable = checkWritable(*target, path); !writable) {
+        return writable;
     }
     return writeThroughTemp(*target, &old, data, path);
 }
