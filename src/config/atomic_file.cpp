@@ -1,67 +1,17 @@
 #include "config/atomic_file.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "config/os_error.hpp"
 #include "config/paths.hpp"
-#include "text/system_message.hpp"
+#include "config/temp_file.hpp"
 
 namespace orvex::config {
 
 namespace {
-
-// A temporary file that is removed unless it was renamed into place.
-class TempFile {
-public:
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        closeFd();
-        if (!committed_) {
-            unlink(name_.c_str());
-        }
-    }
-
-    // mkstemp creates it with 0600 less the umask: the mode a new config file gets.
-    static Result<std::unique_ptr<TempFile>> createNextTo(const std::string& target) {
-        const std::string dir = dirOf(target);
-        // Cut long names so that the temporary name stays within NAME_MAX.
-        std::string name = dir + "/." + baseOf(target).substr(0, 200) + ".tmp-XXXXXX";
-        const int fd = mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
-            return fail("create temporary file in " + dir + ": " + text::systemMessage(errno));
-        }
-        return std::unique_ptr<TempFile>(new TempFile(fd, std::move(name)));
-    }
-
-    int fd() const { return fd_; }
-
-    // Closes the file, reporting what close reports (a late write error on some file
-    // systems).
-    int closeFd() {
-        const int rc = fd_ >= 0 ? close(fd_) : 0;
-        fd_ = -1;
-        return rc;
-    }
-
-    int renameTo(const std::string& target) {
-        const int rc = rename(name_.c_str(), target.c_str());
-        committed_ = rc == 0;
-        return rc;
-    }
-
-private:
-    TempFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-
-    int fd_;
-    std::string name_;
-    bool committed_ = false;
-};
 
 Result<> writeAll(int fd, std::string_view data, const std::string& path) {
     while (!data.empty()) {
