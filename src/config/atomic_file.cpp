@@ -2,16 +2,65 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "config/os_error.hpp"
 #include "config/paths.hpp"
 #include "config/temp_file.hpp"
+#include "config/unique_fd.hpp"
 
 namespace orvex::config {
 
 namespace {
+
+// The file a save found at its path, open for writing.
+struct Existing {
+    UniqueFd fd;
+    struct stat st;
+};
+
+bool isSymlink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens what is at path for writing, or finds nothing there. The kernel resolves the
+// path, so its own rules for following symlinks hold (no following another user's link
+// in a sticky shared directory), and it answers as it would for an in-place write: a
+// file its owner made read-only is refused. A symlink whose file is missing gets that
+// file created, as writing through the link would.
+Result<std::optional<Existing>> openExisting(const std::string& path) {
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    int err = errno;
+    if (!fd && err == ENOENT) {
+        if (!isSymlink(path)) {
+            return std::optional<Existing>{};
+        }
+        fd = UniqueFd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+        err = errno;
+    }
+    if (!fd) {
+        return fail(pathError("open", path, err));
+    }
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0) {
+        return fail(pathError("stat", path, errno));
+    }
+    return std::optional<Existing>{Existing{std::move(fd), st}};
+}
+
+// Writing into another user's file would hand them what it holds (the API key), however
+// the file was reached. Devices and pipes of the system itself, such as /dev/null, are
+// root's and take the text as they always did.
+Result<> checkOwner(const struct stat& st, const std::string& path) {
+    if (st.st_uid == geteuid() || (!S_ISREG(st.st_mode) && st.st_uid == 0)) {
+        return {};
+    }
+    return fail("refusing to write " + path + ": it belongs to another user (uid " +
+                std::to_string(st.st_uid) + ")");
+}
 
 Result<> writeAll(int fd, std::string_view data, const std::string& path) {
     while (!data.empty()) {
@@ -27,43 +76,40 @@ Result<> writeAll(int fd, std::string_view data, const std::string& path) {
     return {};
 }
 
-// Devices and pipes cannot be replaced by a rename (think --config /dev/stdout):
-// they are written in place as they always were.
-Result<> writeInPlace(const std::string& target, std::string_view data, const std::string& path) {
-    const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) {
-        return fail(pathError("open", path, errno));
-    }
-    auto written = writeAll(fd, data, path);
-    if (close(fd) != 0 && written) {
+// Devices and pipes cannot be replaced by a rename (think --config /dev/stdout): they
+// take the text as a stream.
+Result<> writeStream(Existing& file, std::string_view data, const std::string& path) {
+    auto written = writeAll(file.fd.get(), data, path);
+    if (file.fd.close() != 0 && written) {
         return fail(pathError("close", path, errno));
     }
     return written;
 }
 
-// A rename would replace even a file its owner made read-only: ask the kernel, as an
-// in-place write would, whether the file may be written at all.
-Result<> checkWritable(const std::string& target, const std::string& path) {
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return fail(pathError("open", path, errno));
+// Rewrites the file itself, which keeps its owner, group and mode, and which every path
+// that reaches it then shows. Unlike a replacement this is not all-or-nothing.
+Result<> rewriteInPlace(Existing& file, std::string_view data, const std::string& path) {
+    if (auto written = writeAll(file.fd.get(), data, path); !written) {
+        return written;
     }
-    close(fd);
+    if (ftruncate(file.fd.get(), static_cast<off_t>(data.size())) != 0) {
+        return fail(pathError("truncate", path, errno));
+    }
+    if (fsync(file.fd.get()) != 0) {
+        return fail(pathError("sync", path, errno));
+    }
+    if (file.fd.close() != 0) {
+        return fail(pathError("close", path, errno));
+    }
     return {};
 }
 
-// The existing file's owner and permission bits carry over to its replacement.
-Result<> copyAttributes(int fd, const struct stat& old, const std::string& path) {
-    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only root can give a file away; anyone else keeps the replacement as
-            // their own, as a new file would be.
-        }
-    }
-    if (fchmod(fd, old.st_mode & 07777) != 0) {
-        return fail(pathError("chmod", path, errno));
-    }
-    return {};
+// Whether a rename over path replaces the file itself: path must name it directly. Past
+// a symlink the file lives elsewhere, and a rename would put a new file in place of the
+// link.
+bool namedDirectly(const std::string& path, const struct stat& st) {
+    struct stat entry {};
+    return lstat(path.c_str(), &entry) == 0 && entry.st_dev == st.st_dev && entry.st_ino == st.st_ino;
 }
 
 // Makes the rename itself durable. Some file systems cannot sync a directory; the
@@ -76,16 +122,27 @@ void syncDirectory(const std::string& dir) {
     }
 }
 
-Result<> writeThroughTemp(const std::string& target, const struct stat* old,
-                          std::string_view data, const std::string& path) {
-    auto temp = TempFile::createNextTo(target);
+// The new text goes to a temporary file next to path, which is renamed over it once
+// complete. The replacement of an existing file keeps its permission bits; should it
+// come out in another group, those bits would mean something else, and the file is
+// rewritten in place instead.
+Result<> writeThroughTemp(const std::string& path, Existing* old, std::string_view data) {
+    auto temp = TempFile::createNextTo(path);
     if (!temp) {
         return fail(temp.error());
     }
     TempFile& file = **temp;
     if (old != nullptr) {
-        if (auto copied = copyAttributes(file.fd(), *old, path); !copied) {
-            return copied;
+        struct stat made {};
+        if (fstat(file.fd(), &made) != 0) {
+            return fail(pathError("stat", path, errno));
+        }
+        if (made.st_gid != old->st.st_gid) {
+            temp->reset();
+            return rewriteInPlace(*old, data, path);
+        }
+        if (fchmod(file.fd(), old->st.st_mode & 07777) != 0) {
+            return fail(pathError("chmod", path, errno));
         }
     }
     if (auto written = writeAll(file.fd(), data, path); !written) {
@@ -97,10 +154,10 @@ Result<> writeThroughTemp(const std::string& target, const struct stat* old,
     if (file.closeFd() != 0) {
         return fail(pathError("close", path, errno));
     }
-    if (file.renameTo(target) != 0) {
+    if (file.renameTo(path) != 0) {
         return fail(pathError("rename", path, errno));
     }
-    syncDirectory(dirOf(target));
+    syncDirectory(dirOf(path));
     return {};
 }
 
@@ -110,24 +167,24 @@ Result<> replaceFile(const std::string& path, std::string_view data) {
     if (path.empty()) {
         return fail(pathError("open", path, ENOENT));
     }
-    auto target = finalTarget(path);
-    if (!target) {
-        return fail(target.error());
+    auto existing = openExisting(path);
+    if (!existing) {
+        return fail(existing.error());
     }
-    struct stat old {};
-    if (stat(target->c_str(), &old) != 0) {
-        return writeThroughTemp(*target, nullptr, data, path);
+    if (!*existing) {
+        return writeThroughTemp(path, nullptr, data);
     }
-    if (S_ISDIR(old.st_mode)) {
-        return fail(pathError("open", path, EISDIR));
+    Existing& file = **existing;
+    if (auto owned = checkOwner(file.st, path); !owned) {
+        return owned;
     }
-    if (!S_ISREG(old.st_mode)) {
-        return writeInPlace(*target, data, path);
+    if (!S_ISREG(file.st.st_mode)) {
+        return writeStream(file, data, path);
     }
-    if (auto writable = checkWritable(*target, path); !writable) {
-        return writable;
+    if (!namedDirectly(path, file.st)) {
+        return rewriteInPlace(file, data, path);
     }
-    return writeThroughTemp(*target, &old, data, path);
+    return writeThroughTemp(path, &file, data);
 }
 
 }  // namespace orvex::config

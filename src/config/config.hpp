@@ -21,8 +21,8 @@ struct Config {
     bool HasAPIKey() const;
 
     // Writes the record to path, replacing the file atomically: a failed save leaves
-    // the old file as it was. A symlinked file stays a symlink; its final target is
-    // replaced. Errors: "create config dir: ...", "marshal config: ...", "write config: ...".
+    // the old file as it was. A symlinked file stays a symlink; the file it leads to is
+    // rewritten. Another user's file is never written. Errors: "create config dir: ...", "marshal config: ...", "write config: ...".
     Result<> SaveTo(const std::string& path) const;
 
     bool operator==(const Config&) const = default;

@@ -10,29 +10,11 @@ namespace orvex::config {
 
 namespace {
 
-// Linux gives up after 40 links as well.
-constexpr int kMaxLinkHops = 40;
-
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
     return path;
-}
-
-Result<std::string> readLink(const std::string& path) {
-    std::string buf(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
-        if (n < 0) {
-            return fail(pathError("readlink", path, errno));
-        }
-        if (static_cast<size_t>(n) < buf.size()) {
-            buf.resize(static_cast<size_t>(n));
-            return buf;
-        }
-        buf.resize(buf.size() * 2);
-    }
 }
 
 bool isDirectory(const std::string& path) {
@@ -83,28 +65,6 @@ Result<> makeDirs(const std::string& dir, mode_t mode) {
         return fail(pathError("mkdir", dir, err));
     }
     return {};
-}
-
-Result<std::string> finalTarget(const std::string& path) {
-    std::string current = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st {};
-        if (lstat(current.c_str(), &st) != 0) {
-            if (errno == ENOENT) {
-                return current;
-            }
-            return fail(pathError("lstat", current, errno));
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            return current;
-        }
-        auto link = readLink(current);
-        if (!link) {
-            return link;
-        }
-        current = link->starts_with('/') ? *link : dirOf(current) + "/" + *link;
-    }
-    return fail(pathError("open", path, ELOOP));
 }
 
 }  // namespace orvex::config

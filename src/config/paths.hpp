@@ -17,8 +17,4 @@ std::string baseOf(const std::string& path);
 // directories that exist are left as they are. Error: "mkdir <dir>: ...".
 Result<> makeDirs(const std::string& dir, mode_t mode);
 
-// Follows a chain of symlinks from path to the entry they finally name (which need
-// not exist). A path that is not a symlink is returned as it is.
-Result<std::string> finalTarget(const std::string& path);
-
 }  // namespace orvex::config

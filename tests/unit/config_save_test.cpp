@@ -116,6 +116,7 @@ TEST(ConfigSave, FailuresNameTheirStep) {
     std::filesystem::create_directory(dir.path("dir"));
     std::filesystem::create_symlink("loop-b", dir.path("loop-a"));
     std::filesystem::create_symlink("loop-a", dir.path("loop-b"));
+    std::filesystem::create_symlink("missing/config.yaml", dir.path("lost"));
     const struct {
         std::string path, want;
     } cases[] = {
@@ -124,11 +125,13 @@ TEST(ConfigSave, FailuresNameTheirStep) {
         {"", "write config: open : no such file or directory"},
         {dir.path("dir"), "write config: open " + dir.path("dir") + ": is a directory"},
         {dir.path("loop-a"), "write config: open " + dir.path("loop-a") + ": too many levels of symbolic links"},
+        {dir.path("lost"), "write config: open " + dir.path("lost") + ": no such file or directory"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(saveError(kRecord, c.path), c.want);
     }
     EXPECT_EQ(readFile(dir.path("file")), "x");
+    EXPECT_TRUE(isSymlink(dir.path("lost")));
 }
 
 TEST(ConfigSave, SaveToTheDefaultPathWithoutHomeFails) {
