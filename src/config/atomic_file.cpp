@@ -104,12 +104,14 @@ Result<> rewriteInPlace(Existing& file, std::string_view data, const std::string
     return {};
 }
 
-// Whether a rename over path replaces the file itself: path must name it directly. Past
-// a symlink the file lives elsewhere, and a rename would put a new file in place of the
-// link.
-bool namedDirectly(const std::string& path, const struct stat& st) {
+// Whether a rename over path replaces the file everywhere it is seen: path must name it
+// directly, and be its only name. Past a symlink the file lives elsewhere, and a rename
+// would put a new file in place of the link; a file with other hard links would go on
+// showing the old text (the key logout removed) under those names.
+bool replaceable(const std::string& path, const struct stat& st) {
     struct stat entry {};
-    return lstat(path.c_str(), &entry) == 0 && entry.st_dev == st.st_dev && entry.st_ino == st.st_ino;
+    return st.st_nlink == 1 && lstat(path.c_str(), &entry) == 0 && entry.st_dev == st.st_dev &&
+           entry.st_ino == st.st_ino;
 }
 
 // Makes the rename itself durable. Some file systems cannot sync a directory; the
@@ -181,7 +183,7 @@ Result<> replaceFile(const std::string& path, std::string_view data) {
     if (!S_ISREG(file.st.st_mode)) {
         return writeStream(file, data, path);
     }
-    if (!namedDirectly(path, file.st)) {
+    if (!replaceable(path, file.st)) {
         return rewriteInPlace(file, data, path);
     }
     return writeThroughTemp(path, &file, data);

@@ -16,8 +16,9 @@ namespace orvex::config {
 // The kernel resolves path, and what it finds must be open for writing (a read-only
 // file is refused as an in-place write would be) and belong to the caller: another
 // user's file is never written, nor given a file of ours in its place. A file reached
-// through a symlink is rewritten in place, so the link stays a link and the file keeps
-// its owner and mode; devices and pipes are written as streams.
+// through a symlink, or with more than one hard link, is rewritten in place, so that
+// every name shows the new text, a link stays a link, and the file keeps its owner and
+// mode; devices and pipes are written as streams.
 Result<> replaceFile(const std::string& path, std::string_view data);
 
 }  // namespace orvex::config
