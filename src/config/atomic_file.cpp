@@ -86,9 +86,32 @@ Result<> writeStream(Existing& file, std::string_view data, const std::string& p
     return written;
 }
 
+// Claims room for the new text before the old text is touched, so that a full disk or a
+// size limit fails the save with the old file whole. A file system that cannot reserve
+// space leaves the write unguarded.
+Result<> reserve(const Existing& file, size_t size, const std::string& path) {
+    const off_t wanted = static_cast<off_t>(size);
+    if (wanted <= file.st.st_size || fallocate(file.fd.get(), 0, 0, wanted) == 0) {
+        return {};
+    }
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == ENOSYS) {
+        return {};
+    }
+    // A reservation that failed part way may have grown the file.
+    if (ftruncate(file.fd.get(), file.st.st_size) != 0) {
+        // The old text is still whole; the error below is the one that matters.
+    }
+    return fail(pathError("write", path, err));
+}
+
 // Rewrites the file itself, which keeps its owner, group and mode, and which every path
-// that reaches it then shows. Unlike a replacement this is not all-or-nothing.
+// that reaches it then shows. Unlike a replacement this is not all-or-nothing: a crash
+// part way leaves a mix of old and new text.
 Result<> rewriteInPlace(Existing& file, std::string_view data, const std::string& path) {
+    if (auto reserved = reserve(file, data.size(), path); !reserved) {
+        return reserved;
+    }
     if (auto written = writeAll(file.fd.get(), data, path); !written) {
         return written;
     }
