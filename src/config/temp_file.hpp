@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "config/unique_fd.hpp"
 
 namespace orvex::config {
 
@@ -14,21 +15,25 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile();
 
-    // mkstemp creates it with 0600 less the umask: the mode a new config file gets.
+    // Creates the file next to target, claimed for this save (see removeStaleTemps),
+    // after removing what killed saves left there. mkstemp creates it with 0600 less the
+    // umask: the mode a new config file gets.
     static Result<std::unique_ptr<TempFile>> createNextTo(const std::string& target);
 
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
 
     // Closes the file, reporting what close reports (a late write error on some file
-    // systems).
-    int closeFd();
+    // systems). The claim holds until the file is renamed or removed.
+    int closeFd() { return fd_.close(); }
 
     int renameTo(const std::string& target);
 
 private:
-    TempFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+    TempFile(UniqueFd fd, UniqueFd claim, std::string name)
+        : fd_(std::move(fd)), claim_(std::move(claim)), name_(std::move(name)) {}
 
-    int fd_;
+    UniqueFd fd_;
+    UniqueFd claim_;  // a second descriptor of the file, holding the lock
     std::string name_;
     bool committed_ = false;
 };
