@@ -1,19 +1,16 @@
 #include "text/terminal.hpp"
 
-#include <signal.h>
 #include <termios.h>
 
-#include <array>
 #include <cerrno>
+#include <csignal>
 
+#include "base/ending_signals.hpp"
 #include "text/system_message.hpp"
 
 namespace orvex::text {
 
 namespace {
-
-// The signals whose default action ends the program while a user may be typing.
-constexpr std::array kSignals{SIGINT, SIGTERM, SIGQUIT, SIGHUP};
 
 // What the signal handler needs to put the terminal back; armed only while echo is off.
 int gTerminalFd = -1;
@@ -24,43 +21,8 @@ extern "C" void restoreAndRedeliver(int sig) {
     if (gArmed != 0) {
         tcsetattr(gTerminalFd, TCSANOW, &gSavedSettings);
     }
-    // The signal stays blocked until this handler returns; then it is delivered again
-    // and has its usual effect.
-    signal(sig, SIG_DFL);
-    raise(sig);
+    redeliverWithDefaultAction(sig);
 }
-
-// Routes the ending signals through restoreAndRedeliver while it lives. A signal the
-// program was told to ignore stays ignored.
-class SignalGuard {
-public:
-    SignalGuard() {
-        struct sigaction action {};
-        action.sa_handler = restoreAndRedeliver;
-        sigemptyset(&action.sa_mask);
-        for (int sig : kSignals) {
-            sigaddset(&action.sa_mask, sig);
-        }
-        for (size_t i = 0; i < kSignals.size(); ++i) {
-            installed_[i] = sigaction(kSignals[i], nullptr, &previous_[i]) == 0 &&
-                            previous_[i].sa_handler != SIG_IGN &&
-                            sigaction(kSignals[i], &action, nullptr) == 0;
-        }
-    }
-    ~SignalGuard() {
-        for (size_t i = 0; i < kSignals.size(); ++i) {
-            if (installed_[i]) {
-                sigaction(kSignals[i], &previous_[i], nullptr);
-            }
-        }
-    }
-    SignalGuard(const SignalGuard&) = delete;
-    SignalGuard& operator=(const SignalGuard&) = delete;
-
-private:
-    std::array<struct sigaction, kSignals.size()> previous_{};
-    std::array<bool, kSignals.size()> installed_{};
-};
 
 // Echo off from construction to destruction, the saved settings armed for the handler.
 class EchoOff {
@@ -116,7 +78,7 @@ Result<std::optional<std::string>> readHiddenLine(LineReader& in) {
         return std::nullopt;
     }
     // Handlers first, so that no moment passes with echo off and no way back.
-    SignalGuard signals;
+    EndingSignalGuard signals(restoreAndRedeliver);
     EchoOff echoOff(in.fd(), saved);
     if (auto applied = echoOff.apply(); !applied) {
         return fail(applied.error());
