@@ -1,5 +1,7 @@
 #include "base/ending_signals.hpp"
 
+#include <pthread.h>
+
 namespace orvex {
 
 EndingSignalGuard::EndingSignalGuard(void (*handler)(int)) {
@@ -23,6 +25,17 @@ EndingSignalGuard::~EndingSignalGuard() {
         }
     }
 }
+
+EndingSignalsHeld::EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kEndingSignals) {
+        sigaddset(&held, sig);
+    }
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 void redeliverWithDefaultAction(int sig) {
     signal(sig, SIG_DFL);

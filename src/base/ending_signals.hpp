@@ -23,6 +23,19 @@ private:
     std::array<bool, kEndingSignals.size()> installed_{};
 };
 
+// Holds the ending signals back while it lives (they stay pending), for steps that a
+// handler must see either not begun or complete.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld();
+    ~EndingSignalsHeld();
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
 // A handler's last step: the signal stays blocked until the handler returns; then it is
 // delivered again and has its usual effect. Async-signal-safe.
 void redeliverWithDefaultAction(int sig);

@@ -3,12 +3,15 @@
 #include <memory>
 #include <string>
 
+#include "base/ending_signals.hpp"
 #include "base/error.hpp"
 #include "config/unique_fd.hpp"
 
 namespace orvex::config {
 
-// A temporary file that is removed unless it was renamed into place.
+// A temporary file that is removed unless it was renamed into place, also when SIGINT,
+// SIGTERM, SIGQUIT or SIGHUP ends the program meanwhile (the signal then has its usual
+// effect). One at a time.
 class TempFile {
 public:
     TempFile(const TempFile&) = delete;
@@ -29,9 +32,9 @@ public:
     int renameTo(const std::string& target);
 
 private:
-    TempFile(UniqueFd fd, UniqueFd claim, std::string name)
-        : fd_(std::move(fd)), claim_(std::move(claim)), name_(std::move(name)) {}
+    TempFile(UniqueFd fd, std::string name);
 
+    EndingSignalGuard signals_;
     UniqueFd fd_;
     UniqueFd claim_;  // a second descriptor of the file, holding the lock
     std::string name_;

@@ -166,6 +166,22 @@ Command setIdentity(const TempDir& home, const std::string& key) {
     return Command::orvex(home, {"config", "set", "ssh.identity", home.path(".ssh/" + key)});
 }
 
+TEST(ConfigSaveInterrupted, AnEndingSignalRemovesTheTemporaryAndStillEndsTheProgram) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        TempDir home;
+        layOut(home);
+        HeldSave save(setIdentity(home, "a"), kSync);
+        ASSERT_TRUE(save.held()) << sig;
+        ASSERT_EQ(temporaries(home).size(), 1u) << sig;
+
+        const int status = save.release(sig);
+
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << ": " << status;
+        EXPECT_EQ(home.list(".orvex"), std::vector<std::string>{"config.yaml"}) << sig;
+        EXPECT_EQ(readFile(home.path(".orvex/config.yaml")), kOld) << sig;
+    }
+}
+
 TEST(ConfigSaveInterrupted, AKilledSaveLeavesItsTemporaryToTheNextSave) {
     TempDir home;
     layOut(home);
