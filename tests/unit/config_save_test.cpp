@@ -74,6 +74,33 @@ TEST(ConfigSave, ExistingFileAndDirectoryKeepTheirModes) {
     EXPECT_EQ(LoadFrom(dir.path("d/config.yaml")).value(), kRecord);
 }
 
+TEST(ConfigSave, AFileInAnotherGroupThanANewOneWouldGetIsRewrittenInPlace) {
+    // In a directory that hands its group to new files, a replacement would land in
+    // that group, and the kept bits 0640 would open the key to its members.
+    TempDir dir;
+    const gid_t other = 65534;
+    if (chown(dir.path().c_str(), static_cast<uid_t>(-1), other) != 0) {
+        GTEST_SKIP() << "needs root to give a directory to another group";
+    }
+    chmod(dir.path().c_str(), 02755);
+    const std::string path = dir.path("config.yaml");
+    writeFile(path, "api_key: old\n");
+    ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), getegid()), 0);
+    chmod(path.c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    ASSERT_TRUE(kRecord.SaveTo(path).has_value());
+
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_gid, getegid());
+    EXPECT_EQ(modeOf(path), 0640);
+    EXPECT_EQ(LoadFrom(path).value(), kRecord);
+    EXPECT_EQ(dir.list(), std::vector<std::string>{"config.yaml"});
+}
+
 TEST(ConfigSave, ASymlinkStaysASymlinkAndItsTargetIsReplaced) {
     TempDir dir;
     std::filesystem::create_directory(dir.path("real"));
