@@ -8,6 +8,7 @@
 
 #include "config/os_error.hpp"
 #include "config/paths.hpp"
+#include "config/stale_temps.hpp"
 #include "config/temp_file.hpp"
 #include "config/unique_fd.hpp"
 
@@ -196,20 +197,21 @@ Result<> replaceFile(const std::string& path, std::string_view data) {
     if (!existing) {
         return fail(existing.error());
     }
-    if (!*existing) {
-        return writeThroughTemp(path, nullptr, data);
+    Existing* file = *existing ? &**existing : nullptr;
+    if (file != nullptr) {
+        if (auto owned = checkOwner(file->st, path); !owned) {
+            return owned;
+        }
+        if (!S_ISREG(file->st.st_mode)) {
+            return writeStream(*file, data, path);
+        }
     }
-    Existing& file = **existing;
-    if (auto owned = checkOwner(file.st, path); !owned) {
-        return owned;
+    // What killed saves left next to the file goes, whichever way this save writes.
+    removeStaleTemps(path);
+    if (file != nullptr && !replaceable(path, file->st)) {
+        return rewriteInPlace(*file, data, path);
     }
-    if (!S_ISREG(file.st.st_mode)) {
-        return writeStream(file, data, path);
-    }
-    if (!replaceable(path, file.st)) {
-        return rewriteInPlace(file, data, path);
-    }
-    return writeThroughTemp(path, &file, data);
+    return writeThroughTemp(path, file, data);
 }
 
 }  // namespace orvex::config

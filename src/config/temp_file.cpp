@@ -67,7 +67,6 @@ TempFile::~TempFile() {
 }
 
 Result<std::unique_ptr<TempFile>> TempFile::createNextTo(const std::string& target) {
-    removeStaleTemps(target);
     const std::string dir = dirOf(target);
     std::string name = dir + "/" + tempPrefix(target) + "XXXXXX";
     std::unique_ptr<TempFile> file;

@@ -18,9 +18,8 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile();
 
-    // Creates the file next to target, claimed for this save (see removeStaleTemps),
-    // after removing what killed saves left there. mkstemp creates it with 0600 less the
-    // umask: the mode a new config file gets.
+    // Creates the file next to target, claimed for this save (see removeStaleTemps).
+    // mkstemp creates it with 0600 less the umask: the mode a new config file gets.
     static Result<std::unique_ptr<TempFile>> createNextTo(const std::string& target);
 
     int fd() const { return fd_.get(); }
