@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 const char* const kAreas[] = {"auth", "login", "logout", "keys", "projects"};
 constexpr size_t kShortest = 6;  // shorter values would match by chance
 
-fs::path casesDir() { return fs::path(__FILE__).parent_path().parent_path() / "e2e" / "cases"; }
+fs::path casesDir() { return fs::path(ORVEX_TESTS_DIR) / "e2e" / "cases"; }
 
 struct Case {
     std::string args;
