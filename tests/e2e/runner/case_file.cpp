@@ -33,7 +33,7 @@ const std::map<std::string, std::pair<size_t, size_t>, std::less<>>& blockArity(
         {"stdin", {0, 0}},      {"tty", {0, 0}},        {"stdout", {0, 0}},
         {"stderr", {0, 0}},     {"tty-echo", {0, 0}},   {"file", {1, 2}},
         {"dir", {1, 2}},        {"symlink", {3, 3}},    {"hardlink", {3, 3}},
-        {"reply", {2, 8}},      {"request", {2, 2}},    {"file-after", {1, 3}},
+        {"reply", {2, 8}},      {"request", {2, 3}},    {"file-after", {1, 3}},
         {"dir-after", {1, 2}},  {"fifo", {1, 1}},
     };
     return arity;
@@ -65,6 +65,9 @@ Outcome<> checkBlock(const Block& b) {
     }
     if ((kind == "symlink" || kind == "hardlink") && b.words[2] != "->") {
         return failure("expected PATH -> TARGET in: " + b.header);
+    }
+    if (kind == "request" && n == 3 && b.words[3] != kSecondServer) {
+        return failure("expected METHOD TARGET [" + std::string(kSecondServer) + "] in: " + b.header);
     }
     if (kind == "file-after" && n == 2 && b.words[2] != "absent" && !isMode(b.words[2])) {
         return failure("expected a mode or \"absent\" in: " + b.header);
@@ -191,6 +194,10 @@ Outcome<> checkBlocks(const Case& c) {
 }
 
 }  // namespace
+
+bool onSecondServer(const Block& b) {
+    return b.words.size() > 3 && std::find(b.words.begin() + 3, b.words.end(), kSecondServer) != b.words.end();
+}
 
 std::vector<const Block*> Case::blocksOf(std::string_view kind) const {
     std::vector<const Block*> found;

@@ -12,6 +12,9 @@
 
 namespace orvex::e2e {
 
+// The word that sends a reply or request block to the second service (%SERVER2%).
+inline constexpr std::string_view kSecondServer = "server2";
+
 // One "-- kind words... --" section of a case and the text up to the next one.
 struct Block {
     std::string header;                // the header line as written, without its newline
@@ -21,6 +24,9 @@ struct Block {
 
     const std::string& kind() const { return words[0]; }
 };
+
+// Whether a reply or request block belongs to the second service.
+bool onSecondServer(const Block& b);
 
 // A parsed case file. Directive values are kept raw: variables are replaced per run.
 struct Case {

@@ -37,7 +37,9 @@ Outcome<> applyOption(Reply& reply, const std::string& option, const Case& c, co
     size_t eq = option.find('=');
     std::string name = option.substr(0, eq);
     std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
-    if (name == "stall" || name == "close") {
+    if (name == kSecondServer) {
+        return {};  // where the reply goes, not what it is
+    } else if (name == "stall" || name == "close") {
         (name == "stall" ? reply.stall : reply.close) = true;
     } else if (name == "delay") {
         reply.delaySeconds = std::strtod(value.c_str(), nullptr);
@@ -133,7 +135,7 @@ std::string describe(const RecordedRequest& r, const Vars& vars) {
 
 }  // namespace
 
-Outcome<> loadReplies(const Case& c, const Vars& vars, ScriptedServer& server) {
+Outcome<> loadReplies(const Case& c, const Vars& vars, ScriptedServer& server, ScriptedServer& server2) {
     for (const Block* b : c.blocksOf("reply")) {
         auto reply = parseReply(*b, c, vars);
         if (!reply) {
@@ -143,20 +145,21 @@ Outcome<> loadReplies(const Case& c, const Vars& vars, ScriptedServer& server) {
         if (!target) {
             return std::unexpected(target.error());
         }
-        server.add(b->words[1], *target, std::move(*reply));
+        (onSecondServer(*b) ? server2 : server).add(b->words[1], *target, std::move(*reply));
     }
     return {};
 }
 
-Outcome<std::vector<std::string>> checkRequests(const Case& c, const std::vector<RecordedRequest>& seen,
+Outcome<std::vector<std::string>> checkRequests(const Case& c, bool second, const std::vector<RecordedRequest>& seen,
                                                 const Vars& vars) {
     std::vector<std::string> problems;
     if (c.anyRequests) {
         return problems;
     }
     auto wanted = c.blocksOf("request");
+    std::erase_if(wanted, [second](const Block* b) { return onSecondServer(*b) != second; });
     for (size_t k = 0; k < std::max(wanted.size(), seen.size()); ++k) {
-        std::string n = "request " + std::to_string(k + 1);
+        std::string n = (second ? std::string(kSecondServer) + " " : "") + "request " + std::to_string(k + 1);
         if (k >= seen.size()) {
             problems.push_back(n + ": expected " + wanted[k]->words[1] + " " + wanted[k]->words[2] +
                                ", but the program made no more requests\n");

@@ -193,13 +193,18 @@ Outcome<Verdict> runCase(const Case& c, const Options& o) {
         return std::unexpected(home.error());
     }
     ScriptedServer server;
+    ScriptedServer server2;
     auto port = server.start();
     if (!port) {
         return std::unexpected(port.error());
     }
+    auto port2 = server2.start();
+    if (!port2) {
+        return std::unexpected(port2.error());
+    }
     Vars vars{home->path(), "http://127.0.0.1:" + std::to_string(*port), std::to_string(*port),
-              ORVEX_DEFAULT_SERVER_URL};
-    if (auto ok = loadReplies(c, vars, server); !ok) {
+              ORVEX_DEFAULT_SERVER_URL, "http://127.0.0.1:" + std::to_string(*port2), std::to_string(*port2)};
+    if (auto ok = loadReplies(c, vars, server, server2); !ok) {
         return std::unexpected(ok.error());
     }
     if (auto ok = layOut(c, home->path(), vars); !ok) {
@@ -211,6 +216,7 @@ Outcome<Verdict> runCase(const Case& c, const Options& o) {
     }
     auto result = runChild(*plan);
     server.stop();
+    server2.stop();
     if (!result) {
         return std::unexpected(result.error());
     }
@@ -219,7 +225,10 @@ Outcome<Verdict> runCase(const Case& c, const Options& o) {
     if (auto ok = checkOutputs(c, *result, vars, v); !ok) {
         return std::unexpected(ok.error());
     }
-    if (auto ok = append(checkRequests(c, server.requests(), vars), v.problems); !ok) {
+    if (auto ok = append(checkRequests(c, false, server.requests(), vars), v.problems); !ok) {
+        return std::unexpected(ok.error());
+    }
+    if (auto ok = append(checkRequests(c, true, server2.requests(), vars), v.problems); !ok) {
         return std::unexpected(ok.error());
     }
     if (auto ok = append(checkFilesAfter(c, home->path(), vars), v.problems); !ok) {

@@ -1,6 +1,8 @@
 #include "text.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace orvex::e2e {
@@ -87,6 +89,12 @@ std::optional<std::string_view> variable(std::string_view name, const Vars& vars
     }
     if (name == "DEFAULT_SERVER") {
         return vars.defaultServer;
+    }
+    if (name == "SERVER2") {
+        return vars.server2;
+    }
+    if (name == "PORT2") {
+        return vars.port2;
     }
     return std::nullopt;
 }
@@ -223,11 +231,16 @@ Outcome<std::string> expand(std::string_view raw, const Vars& vars) {
 }
 
 std::string escapeLine(std::string_view line, const Vars& vars) {
-    const std::pair<std::string_view, std::string_view> names[] = {
+    // The longest value first: one server's URL may begin with the other's
+    // (http://127.0.0.1:4000 and http://127.0.0.1:40001).
+    std::pair<std::string_view, std::string_view> names[] = {
         {vars.home, "%HOME%"},
         {vars.server, "%SERVER%"},
+        {vars.server2, "%SERVER2%"},
         {vars.defaultServer, "%DEFAULT_SERVER%"},
     };
+    std::stable_sort(std::begin(names), std::end(names),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     std::string out;
     std::string hex;
     auto flushHex = [&] {

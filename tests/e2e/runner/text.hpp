@@ -21,6 +21,8 @@ struct Vars {
     std::string server;         // %SERVER%: http://127.0.0.1:PORT
     std::string port;           // %PORT%
     std::string defaultServer;  // %DEFAULT_SERVER%: the URL compiled into orvex
+    std::string server2;        // %SERVER2%: a second service, another origin
+    std::string port2;          // %PORT2%
 };
 
 // One piece of case text: plain bytes, or a wildcard that only expected output may hold.
