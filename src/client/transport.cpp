@@ -107,6 +107,9 @@ Result<Response> send(const Transfer& t) {
             return failure(reply->redirectURL, Error("stopped after " + std::to_string(kMaxRedirects) + " redirects"));
         }
         hop = redirectedHop(reply->status, std::move(hop));
+        if (auto refusal = refusedRedirect(t.url, url, reply->redirectURL, hop)) {
+            return failure(url, Error(*refusal));
+        }
         url = std::move(reply->redirectURL);
     }
 }

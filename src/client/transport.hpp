@@ -20,8 +20,10 @@ struct Transfer {
 };
 
 // Sends a request and returns the reply whatever its status, following redirects.
-// The API key goes only to the origin of the request's URL. Errors before a reply
-// read `Get "<url>": <reason>`; no request is retried and nothing is logged.
+// The API key and the body go only to the origin of the request's URL, and no redirect
+// leads from https to plain http: such a redirect is an error and nothing is sent to
+// its target. Errors before a reply read `Get "<url>": <reason>`; no request is
+// retried and nothing is logged.
 Result<Response> send(const Transfer& transfer);
 
 }  // namespace orvex::client

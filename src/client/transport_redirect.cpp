@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "client/curl_library.hpp"
+#include "text/quote.hpp"
 
 namespace orvex::client {
 
@@ -61,6 +62,24 @@ Hop redirectedHop(int status, Hop hop) {
         return Hop{"GET", std::nullopt};
     }
     return hop;
+}
+
+std::optional<std::string> refusedRedirect(std::string_view origin, std::string_view from, std::string_view to,
+                                           const Hop& next) {
+    auto lib = curlLibrary();
+    if (!lib) {
+        return lib.error().message();
+    }
+    auto source = originOf(**lib, from);
+    auto target = originOf(**lib, to);
+    const std::string refused = "redirect to " + text::quote(to) + " refused: ";
+    if (source && target && source->scheme == "https" && target->scheme == "http") {
+        return refused + "it leaves https for plain http";
+    }
+    if (next.body && !sameOrigin(origin, to)) {
+        return refused + "it would send the request body to another origin";
+    }
+    return std::nullopt;
 }
 
 bool sameOrigin(std::string_view a, std::string_view b) {

@@ -23,6 +23,13 @@ bool isFollowedRedirect(int status);
 // and the body.
 Hop redirectedHop(int status, Hop hop);
 
+// Why a redirect from `from` to `to` may not be followed, or nothing when it may be.
+// It never leads from https to plain http, and a request body goes only to the origin
+// of the request's URL (`origin`), as the API key does: elsewhere the next hop must be
+// one without body. The reason names the target and never the body or the key.
+std::optional<std::string> refusedRedirect(std::string_view origin, std::string_view from, std::string_view to,
+                                           const Hop& next);
+
 // Whether two absolute URLs share scheme, host and port (the default port of the
 // scheme when none is written). The API key is sent only to the configured server's
 // origin, never to one a redirect leads to. A URL that cannot be parsed matches nothing.

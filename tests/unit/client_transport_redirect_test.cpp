@@ -67,16 +67,64 @@ TEST_F(ClientTransportRedirect, SeeOtherTurnsAPostIntoAGetWithoutBody) {
     EXPECT_EQ(seen[1].header("X-API-Key"), "k-1");
 }
 
-TEST_F(ClientTransportRedirect, TemporaryRedirectKeepsMethodAndBody) {
-    ScriptedServer server;
-    server.on("POST", "/v1/me/keys", Reply::redirect(308, "/v1/me/keys/"));
-    server.on("POST", "/v1/me/keys/", Reply::json(201, "{}"));
-    ASSERT_TRUE(New(server.url(), "k-1").post("/v1/me/keys", R"({"name":"n"})", {}));
-    auto seen = server.requests();
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].method, "POST");
-    EXPECT_EQ(seen[1].body, R"({"name":"n"})");
-    EXPECT_EQ(seen[1].header("Content-Type"), "application/json");
+TEST_F(ClientTransportRedirect, TemporaryRedirectKeepsMethodAndBodyWithinTheOrigin) {
+    for (int status : {307, 308}) {
+        ScriptedServer server;
+        server.on("POST", "/v1/me/keys", Reply::redirect(status, "/v1/me/keys/"));
+        server.on("POST", "/v1/me/keys/", Reply::json(201, "{}"));
+        ASSERT_TRUE(New(server.url(), "k-1").post("/v1/me/keys", R"({"name":"n"})", {})) << status;
+        auto seen = server.requests();
+        ASSERT_EQ(seen.size(), 2u) << status;
+        EXPECT_EQ(seen[1].method, "POST") << status;
+        EXPECT_EQ(seen[1].body, R"({"name":"n"})") << status;
+        EXPECT_EQ(seen[1].header("Content-Type"), "application/json") << status;
+    }
+}
+
+// A 307 or 308 would hand the password (or whatever the body holds) to whoever the
+// Location names; the redirect is refused and the other origin never hears of it.
+TEST_F(ClientTransportRedirect, ABodyIsNeverSentToAnotherOrigin) {
+    for (int status : {307, 308}) {
+        ScriptedServer configured;
+        ScriptedServer elsewhere;
+        const std::string target = elsewhere.url() + "/v1/auth/login";
+        configured.on("POST", "/v1/auth/login", Reply::redirect(status, target));
+        // Leaving the origin a hop later counts the same.
+        configured.on("POST", "/v1/a", Reply::redirect(status, "/v1/auth/login"));
+        elsewhere.on("POST", "/v1/auth/login", Reply::json(200, "{}"));
+        Client client = New(configured.url(), "k-1");
+        for (const char* path : {"/v1/auth/login", "/v1/a"}) {
+            auto r = client.postNoAuth(path, R"({"password":"pw-s3cret"})", {});
+            EXPECT_EQ(messageOf(r), "Post \"" + configured.url() + "/v1/auth/login\": redirect to \"" + target +
+                                        "\" refused: it would send the request body to another origin")
+                << status << " " << path;
+        }
+        EXPECT_TRUE(elsewhere.requests().empty()) << status;
+    }
+}
+
+// Without a body there is nothing to give away: the redirect is followed (without the key).
+TEST_F(ClientTransportRedirect, RequestsWithoutBodyFollowToAnotherOrigin) {
+    ScriptedServer configured;
+    ScriptedServer elsewhere;
+    configured.on("POST", "/v1/a", Reply::redirect(303, elsewhere.url() + "/v1/a"));
+    configured.on("POST", "/v1/b", Reply::redirect(302, elsewhere.url() + "/v1/b"));
+    configured.on("DELETE", "/v1/c", Reply::redirect(307, elsewhere.url() + "/v1/c"));
+    elsewhere.on("GET", "/v1/a", Reply::json(200, "{}"));
+    elsewhere.on("GET", "/v1/b", Reply::json(200, "{}"));
+    elsewhere.on("DELETE", "/v1/c", Reply::json(200, "{}"));
+    Client client = New(configured.url(), "k-1");
+    auto a = client.post("/v1/a", R"({"x":1})", {});
+    auto b = client.post("/v1/b", R"({"x":1})", {});
+    auto c = client.delete_("/v1/c");
+    EXPECT_TRUE(a && b && c) << messageOf(a) << messageOf(b) << messageOf(c);
+    auto seen = elsewhere.requests();
+    ASSERT_EQ(seen.size(), 3u);
+    for (const auto& r : seen) {
+        EXPECT_EQ(r.body, "") << r.target;
+        EXPECT_EQ(r.header("Content-Type"), std::nullopt) << r.target;
+        EXPECT_EQ(r.header("X-API-Key"), std::nullopt) << r.target;
+    }
 }
 
 TEST_F(ClientTransportRedirect, StopsAfterTenRedirects) {

@@ -72,6 +72,43 @@ TEST_F(ClientTransportTLS, SuccessiveClientsShareOneTLSConnection) {
     EXPECT_EQ(server.connectionCount(), 1u);
 }
 
+// Whatever a redirect asks, a request that began over TLS never goes on in clear text:
+// not the body (a password, a private key), not even a GET that shows where it goes.
+TEST_F(ClientTransportTLS, NoRedirectLeadsFromHTTPSToPlainHTTP) {
+    ScopedEnv file("SSL_CERT_FILE", pki.caFile());
+    ScriptedServer secure(pki.server());
+    ScriptedServer plain;
+    const std::string target = plain.url() + "/v1/x";
+    struct Case {
+        const char* method;
+        int status;
+    };
+    for (Case c : {Case{"POST", 307}, Case{"POST", 308}, Case{"POST", 303}, Case{"GET", 302}, Case{"GET", 301}}) {
+        secure.on(c.method, "/v1/" + std::to_string(c.status), Reply::redirect(c.status, target));
+    }
+    // Also a step to plain http on the same host and port.
+    const std::string sameHostPlain = "http://127.0.0.1:" + std::to_string(secure.port()) + "/v1/x";
+    secure.on("GET", "/v1/same-host", Reply::redirect(302, sameHostPlain));
+    plain.on("GET", "/v1/x", Reply::json(200, "{}"));
+    plain.on("POST", "/v1/x", Reply::json(200, "{}"));
+    Client client = New(secure.url(), "k-1");
+    const std::string refused = "\" refused: it leaves https for plain http";
+    EXPECT_EQ(messageOf(client.post("/v1/307", R"({"password":"pw-s3cret"})", {})),
+              "Post \"" + secure.url() + "/v1/307\": redirect to \"" + target + refused);
+    EXPECT_EQ(messageOf(client.post("/v1/308", R"({"password":"pw-s3cret"})", {})),
+              "Post \"" + secure.url() + "/v1/308\": redirect to \"" + target + refused);
+    EXPECT_EQ(messageOf(client.post("/v1/303", R"({"password":"pw-s3cret"})", {})),
+              "Post \"" + secure.url() + "/v1/303\": redirect to \"" + target + refused);
+    EXPECT_EQ(messageOf(client.get("/v1/302", {})),
+              "Get \"" + secure.url() + "/v1/302\": redirect to \"" + target + refused);
+    EXPECT_EQ(messageOf(client.get("/v1/301", {})),
+              "Get \"" + secure.url() + "/v1/301\": redirect to \"" + target + refused);
+    EXPECT_EQ(messageOf(client.get("/v1/same-host", {})),
+              "Get \"" + secure.url() + "/v1/same-host\": redirect to \"" + sameHostPlain + refused);
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_EQ(secure.requests().size(), 6u);
+}
+
 TEST(ClientTransportTrust, EnvironmentChoosesTheAnchors) {
     EXPECT_EQ(trustAnchors(nullptr, nullptr), (TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
     EXPECT_EQ(trustAnchors("", ""), (TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
