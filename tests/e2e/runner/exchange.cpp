@@ -39,8 +39,8 @@ Outcome<> applyOption(Reply& reply, const std::string& option, const Case& c, co
     std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
     if (name == kSecondServer) {
         return {};  // where the reply goes, not what it is
-    } else if (name == "stall" || name == "close") {
-        (name == "stall" ? reply.stall : reply.close) = true;
+    } else if (name == "stall" || name == "close" || name == "endless") {
+        (name == "stall" ? reply.stall : name == "close" ? reply.close : reply.endless) = true;
     } else if (name == "delay") {
         reply.delaySeconds = std::strtod(value.c_str(), nullptr);
     } else if (name == "redirect") {

@@ -110,10 +110,28 @@ struct ScriptedServer::Impl {
             return;
         }
         res.status = reply.status;
+        std::string contentType = "text/plain";
         for (const auto& [key, value] : reply.headers) {
-            res.set_header(key, value);
+            if (reply.endless && strcasecmp(key.c_str(), "Content-Type") == 0) {
+                contentType = value;  // the provider below sets it
+            } else {
+                res.set_header(key, value);
+            }
         }
-        res.body = reply.body;
+        if (!reply.endless) {
+            res.body = reply.body;
+            return;
+        }
+        std::string piece = reply.body.empty() ? std::string("x") : reply.body;
+        // Ends when a write fails, that is once the client has hung up, or at the run's end.
+        res.set_chunked_content_provider(contentType, [this, piece](size_t, httplib::DataSink& sink) {
+            return !isStopping() && sink.write(piece.data(), piece.size());
+        });
+    }
+
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
     }
 };
 

@@ -21,6 +21,7 @@ struct Reply {
     double delaySeconds = 0;  // wait before answering
     bool stall = false;       // never answer; the connection is closed when the run ends
     bool close = false;       // close the connection without answering
+    bool endless = false;     // send the body again and again (chunked) until the client hangs up
 };
 
 // One request as the service saw it.
