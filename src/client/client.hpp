@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -36,12 +37,18 @@ struct Request {
     bool withKey = true;               // false for the no-auth helpers
 };
 
+// At most this much of a body that is held rather than streamed (an error reply, a
+// redirect) is read: a peer could otherwise send without end. parseError's note on a
+// cut reply names this size.
+inline constexpr std::size_t kHeldBodyLimit = 1024 * 1024;
+
 // The raw reply.
 struct Response {
     int status = 0;
     std::string body;                   // empty when it went to the decoder instead
     bool streamed = false;              // the body went to the request's decoder as it arrived
     std::optional<Error> streamFailure; // why that decoder refused it
+    bool cut = false;                   // the body went on past kHeldBodyLimit and was not read further
 };
 
 // One per command run, built by New; talks to the service at baseURL with apiKey.
@@ -133,7 +140,8 @@ inline Client New(std::string baseURL, std::string apiKey) {
 Result<> handleResponse(const Response& response, const BodyDecoder& result);
 
 // The service's error reply as an APIError: its "error" member, else the body text as
-// received, else the status code's reason phrase.
+// received (with a note when it was cut at kHeldBodyLimit), else the status code's
+// reason phrase.
 APIError parseError(const Response& response);
 
 // An ID or value from the user as one path segment or one query value: letters, digits,

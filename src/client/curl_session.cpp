@@ -1,9 +1,12 @@
 #include "client/curl_session.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "client/curl_library.hpp"
 #include "client/curl_sigpipe.hpp"
@@ -45,7 +48,7 @@ Result<CURL*> sharedHandle(const CurlLibrary& lib) {
 
 // Where the write callback puts the body: a successful reply's straight into the
 // decoder when there is one, so that a large reply is never held whole; any other
-// (an error, a redirect) into `body`.
+// (an error, a redirect) into `body`, up to kHeldBodyLimit.
 struct BodySink {
     const CurlLibrary& lib;
     CURL* handle;
@@ -54,18 +57,19 @@ struct BodySink {
     bool started = false;
     bool streamed = false;
     std::optional<Error> streamFailure;
+    bool cut = false;
+    // The reply's Location as sent: libcurl resolves it only for a transfer read to its
+    // end, not for one stopped at the limit.
+    std::string location;
 };
 
-// A reply of a few megabytes grown by doubling would be copied again and again, and touch
-// up to twice its size; with the announced length the body is one allocation. The
-// announcement is only a hint: a body that turns out longer simply grows, and an absurd
-// length reserves nothing.
-constexpr curl_off_t kLargestReservation = curl_off_t{256} * 1024 * 1024;
-
+// With the announced length a held body is one allocation rather than one per doubling.
+// The announcement is only a hint: a body that turns out longer simply grows up to the
+// limit, and a length beyond the limit reserves nothing.
 void reserveAnnounced(BodySink& sink) {
     curl_off_t length = -1;
     if (sink.lib.easyGetinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-        length > 0 && length <= kLargestReservation) {
+        length > 0 && length <= static_cast<curl_off_t>(kHeldBodyLimit)) {
         try {
             sink.body.reserve(static_cast<size_t>(length));
         } catch (const std::bad_alloc&) {
@@ -99,12 +103,61 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
         }
         return size * count;
     }
+    const size_t room = kHeldBodyLimit - sink.body.size();
+    const size_t taken = std::min(size * count, room);
     try {
-        sink.body.append(data, size * count);
-        return size * count;
+        sink.body.append(data, taken);
     } catch (const std::bad_alloc&) {
         return 0;  // libcurl ends the transfer with a write error
     }
+    if (taken < size * count) {
+        // The rest is not downloaded at all: libcurl stops with a write error.
+        sink.cut = true;
+        return 0;
+    }
+    return taken;
+}
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// Keeps the Location of the last response of the transfer (a 100 Continue comes first).
+size_t noteHeader(char* data, size_t size, size_t count, void* target) {
+    auto& sink = *static_cast<BodySink*>(target);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        sink.location.clear();
+    } else if (startsWithNoCase(line, "location:")) {
+        line.remove_prefix(9);
+        const size_t first = line.find_first_not_of(" \t");
+        const size_t last = line.find_last_not_of(" \t\r\n");
+        try {
+            sink.location = first == std::string_view::npos ? "" : line.substr(first, last - first + 1);
+        } catch (const std::bad_alloc&) {
+            return 0;  // libcurl ends the transfer with a write error
+        }
+    }
+    return size * count;
+}
+
+// Where a Location leads from the URL that answered with it, as libcurl itself resolves
+// it for a reply read whole; "" when it cannot be resolved.
+std::string resolveLocation(const CurlLibrary& lib, const std::string& base, const std::string& location) {
+    std::unique_ptr<CURLU, decltype(lib.urlCleanup)> u(lib.url(), lib.urlCleanup);
+    const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS;
+    char* resolved = nullptr;
+    if (!u || lib.urlSet(u.get(), CURLUPART_URL, base.c_str(), CURLU_PATH_AS_IS) != CURLUE_OK ||
+        lib.urlSet(u.get(), CURLUPART_URL, location.c_str(), flags) != CURLUE_OK ||
+        lib.urlGet(u.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK || resolved == nullptr) {
+        return "";
+    }
+    std::string text = resolved;
+    lib.free(resolved);
+    return text;
 }
 
 // Sets options and remembers the first one libcurl refused.
@@ -169,18 +222,24 @@ void setOptions(Options& o, const Exchange& x, curl_slist* headers, char* errors
     o.set(CURLOPT_ERRORBUFFER, errors);
     o.set(CURLOPT_WRITEFUNCTION, appendBody);
     o.set(CURLOPT_WRITEDATA, static_cast<void*>(body));
+    o.set(CURLOPT_HEADERFUNCTION, noteHeader);
+    o.set(CURLOPT_HEADERDATA, static_cast<void*>(body));
     o.set(CURLOPT_HTTPHEADER, headers);
     setTrust(o);
     setMethod(o, x);
 }
 
-ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, BodySink& sink) {
+ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, const Exchange& x, BodySink& sink) {
     long status = 0;
     char* location = nullptr;
     lib.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     lib.easyGetinfo(h, CURLINFO_REDIRECT_URL, &location);
-    return ExchangeReply{static_cast<int>(status), std::move(sink.body), location != nullptr ? location : "",
-                         sink.streamed, std::move(sink.streamFailure)};
+    std::string redirectURL = location != nullptr ? location : "";
+    if (sink.cut && redirectURL.empty() && status >= 300 && status < 400 && !sink.location.empty()) {
+        redirectURL = resolveLocation(lib, x.url, sink.location);
+    }
+    return ExchangeReply{static_cast<int>(status), std::move(sink.body), std::move(redirectURL),
+                         sink.streamed, std::move(sink.streamFailure), sink.cut};
 }
 
 Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x) {
@@ -204,10 +263,10 @@ Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x
     }
     long osErrno = 0;
     lib.easyGetinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-    ExchangeReply reply = replyOf(lib, h, body);
+    ExchangeReply reply = replyOf(lib, h, x, body);
     // Leaves no pointer to this frame's buffers in the handle.
     lib.easyReset(h);
-    if (rc != CURLE_OK && !reply.streamFailure) {
+    if (rc != CURLE_OK && !reply.streamFailure && !reply.cut) {
         CurlFailure failure{rc, errors, osErrno, lib.easyStrerror(rc)};
         return fail(failureReason(failure, x.limit));
     }

@@ -27,11 +27,13 @@ struct ExchangeReply {
     std::string redirectURL;  // the Location of a 3xx reply, resolved against the URL
     bool streamed = false;
     std::optional<Error> streamFailure;  // the decoder's reason; the transfer stopped there
+    bool cut = false;  // the body reached kHeldBodyLimit and the transfer stopped there
 };
 
 // Sends one exchange on the process-wide libcurl handle, so that successive requests
 // (also of successive Clients) reuse its connections and TLS sessions. Certificate and
-// host-name checks are always on. Fails with the reason alone ("connection refused");
+// host-name checks are always on. A body that is not streamed is read up to
+// kHeldBodyLimit only. Fails with the reason alone ("connection refused");
 // the caller adds the method and the URL.
 Result<ExchangeReply> performExchange(const Exchange& exchange);
 

@@ -101,7 +101,7 @@ Result<Response> send(const Transfer& t) {
         }
         if (!isFollowedRedirect(reply->status) || reply->redirectURL.empty()) {
             return Response{reply->status, std::move(reply->body), reply->streamed,
-                            std::move(reply->streamFailure)};
+                            std::move(reply->streamFailure), reply->cut};
         }
         if (redirects == kMaxRedirects) {
             return failure(reply->redirectURL, Error("stopped after " + std::to_string(kMaxRedirects) + " redirects"));

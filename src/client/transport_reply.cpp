@@ -28,8 +28,11 @@ APIError parseError(const Response& response) {
         message = textMember(body, "error");
         code = textMember(body, "code");
     }
-    if (message.empty()) {
+    if (message.empty() && !response.body.empty()) {
         message = response.body;
+        if (response.cut) {
+            message += " [reply cut at 1 MiB]";
+        }
     }
     if (message.empty()) {
         message = reasonPhrase(response.status);

@@ -5,6 +5,7 @@
 #include "client/client.hpp"
 #include "support/client_test_env.hpp"
 #include "support/raw_server.hpp"
+#include "support/scripted_server.hpp"
 
 namespace orvex::client {
 namespace {
@@ -12,6 +13,8 @@ namespace {
 using testsupport::keepBody;
 using testsupport::messageOf;
 using testsupport::RawServer;
+using testsupport::Reply;
+using testsupport::ScriptedServer;
 
 class ClientTransportBody : public testsupport::LocalClientTest {};
 
@@ -62,6 +65,51 @@ TEST_F(ClientTransportBody, AnAbsurdAnnouncedLengthIsOnlyAHint) {
     auto r = New(raw.url(), "").get("/v1/me/vms", keepBody(got));
     EXPECT_NE(messageOf(r).find("Get \"" + raw.url() + "/v1/me/vms\": "), std::string::npos) << messageOf(r);
     EXPECT_EQ(got, "");
+}
+
+// An error reply is held to be shown, so only its first MiB is: the message says where it
+// was cut, and the status stays the service's. A body of exactly the limit is whole.
+TEST_F(ClientTransportBody, HeldBodiesStopAtOneMebibyte) {
+    const std::string limit(kHeldBodyLimit, 'e');
+    const struct {
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {limit + "more", limit + " [reply cut at 1 MiB]"},
+        {largeBody() + largeBody(), largeBody().substr(0, kHeldBodyLimit) + " [reply cut at 1 MiB]"},
+        {limit, limit},
+    };
+    for (const auto& c : cases) {
+        ScriptedServer server;
+        server.on("GET", "/v1/me/vms", Reply::text(502, c.body));
+        std::string got;
+        auto r = New(server.url(), "").get("/v1/me/vms", keepBody(got));
+        ASSERT_FALSE(r);
+        const APIError* api = r.error().api();
+        ASSERT_NE(api, nullptr) << r.error().message().substr(0, 200);
+        EXPECT_EQ(api->StatusCode, 502);
+        EXPECT_TRUE(api->Message == c.message) << api->Message.size() << " bytes, expected " << c.message.size();
+        EXPECT_EQ(got, "");
+    }
+}
+
+// A redirect's body is not wanted either; however long, the redirect is still followed,
+// its Location resolved as for any other: a path, a whole URL, a relative reference.
+TEST_F(ClientTransportBody, ALongRedirectBodyIsCutAndTheRedirectFollowed) {
+    ScriptedServer server;
+    const std::pair<std::string, std::string> hops[] = {
+        {"/v1/a", "/v1/b"}, {"/v1/b", server.url() + "/v1/c"}, {"/v1/c", "d"}};
+    for (const auto& [from, to] : hops) {
+        Reply moved = Reply::redirect(307, to);
+        moved.body = largeBody();
+        server.on("GET", from, moved);
+    }
+    server.on("GET", "/v1/d", Reply::json(200, R"({"vms":[]})"));
+    std::string got;
+    auto r = New(server.url(), "").get("/v1/a", keepBody(got));
+    EXPECT_TRUE(r) << messageOf(r).substr(0, 200);
+    EXPECT_TRUE(got == R"({"vms":[]})") << got.substr(0, 100);
+    EXPECT_EQ(server.requests().size(), 4u);
 }
 
 }  // namespace
