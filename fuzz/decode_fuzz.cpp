@@ -6,7 +6,9 @@
 //
 // The scanner is also held against nlohmann's parser as a reference: both must accept the
 // same texts and read the same values from them, and a body fed in two pieces, cut
-// anywhere, must give what it gives whole.
+// anywhere, must give what it gives whole. The reference refuses strings that are not
+// UTF-8 and unpaired surrogates, which the scanner reads as U+FFFD; it is handed the body
+// with those written as U+FFFD already, by a plain rewrite of its own (repairStrings).
 
 #include <cstddef>
 #include <cstdint>
@@ -148,6 +150,95 @@ struct Scanned {
     nlohmann::json doc;
 };
 
+// The length of the maximal subpart at s[i] (a byte from 0x80 up): the longest start of
+// a well-formed UTF-8 sequence there, at least one byte; `whole` says whether it is one.
+size_t maximalSubpart(std::string_view s, size_t i, bool& whole) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    // The lengths and second-byte ranges of well-formed sequences, by lead byte.
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    }
+    size_t n = 1;
+    while (n < length && i + n < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i + n]);
+        if (c < (n == 1 ? low : 0x80) || c > (n == 1 ? high : 0xBF)) {
+            break;
+        }
+        ++n;
+    }
+    whole = length != 0 && n == length;
+    return n;
+}
+
+// The four hexadecimal digits of a \u escape at s[i] (the backslash), or -1.
+long escapedUnit(std::string_view s, size_t i) {
+    if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') {
+        return -1;
+    }
+    long unit = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+        const char c = s[k];
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0) {
+            return -1;
+        }
+        unit = unit * 16 + v;
+    }
+    return unit;
+}
+
+// The body with, inside strings, each maximal subpart of bytes that are not UTF-8 written
+// as the bytes of U+FFFD, and each \u escape of a surrogate without its other half as
+// \ufffd. Everything else stays, so whatever the reference refused for another reason it
+// still refuses.
+std::string repairStrings(std::string_view s) {
+    std::string out;
+    bool inString = false;
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        const auto b = static_cast<unsigned char>(c);
+        if (!inString || c == '"') {
+            inString = inString ? false : c == '"';
+            out += c;
+            ++i;
+        } else if (c == '\\') {
+            const long unit = escapedUnit(s, i);
+            const long next = escapedUnit(s, i + 6);
+            if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                out.append(s.substr(i, 12));
+                i += 12;
+            } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+                out += "\\ufffd";
+                i += 6;
+            } else {
+                out.append(s.substr(i, 2));  // any other escape, valid or not, as it is
+                i += 2;
+            }
+        } else if (b >= 0x80) {
+            bool whole = false;
+            const size_t n = maximalSubpart(s, i, whole);
+            out += whole ? std::string(s.substr(i, n)) : std::string("\xEF\xBF\xBD");
+            i += n;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 Scanned scanInTwo(std::string_view body, size_t cut) {
     DocumentBuilder b;
     JsonScanner scanner(b);
@@ -165,9 +256,10 @@ Scanned scanInTwo(std::string_view body, size_t cut) {
 }
 
 void scanAgainstReference(uint8_t selector, std::string_view body) {
+    const std::string repaired = repairStrings(body);
     nlohmann::json reference;
     nlohmann::detail::json_sax_dom_parser<nlohmann::json> sax(reference, false);
-    const bool accepted = nlohmann::json::sax_parse(body.begin(), body.end(), &sax,
+    const bool accepted = nlohmann::json::sax_parse(repaired.begin(), repaired.end(), &sax,
                                                     nlohmann::json::input_format_t::json, false);
     const Scanned whole = scanInTwo(body, body.size());
     if (whole.ok != accepted || (accepted && whole.doc != reference)) {

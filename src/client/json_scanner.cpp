@@ -25,6 +25,9 @@ enum NumberState : uint8_t { Minus, Zero, Int, Dot, Frac, Exp, ExpSign, ExpDigit
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// U+FFFD, what a string holds in place of bytes that are not UTF-8 and of a lone surrogate.
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
 // Bytes a string takes as they are: printable ASCII but the quote and the backslash.
 constexpr std::array<bool, 256> kPlain = [] {
     std::array<bool, 256> plain{};
@@ -263,18 +266,45 @@ const char* JsonScanner::scanString(const char* p, const char* end) {
     return scanStringSlow(q, end);
 }
 
+// One bad string must not cost the whole reply: bytes that are not UTF-8 become U+FFFD,
+// one for each maximal subpart (the longest start of a valid sequence, or else a single
+// byte), as the Unicode standard and WHATWG's decoder do, and so does a \u escape of a
+// surrogate without its other half.
 const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
     while (p < end) {
         auto c = static_cast<unsigned char>(*p);
         if (utf8Left_ > 0) {
             if (c < utf8Low_ || c > utf8High_) {
-                invalid(offsetOf(p), "invalid UTF-8 in string");
-                return p;
+                // The sequence ends short: it is replaced, and this byte is looked at afresh.
+                text_.resize(text_.size() - utf8Have_);
+                text_ += kReplacement;
+                utf8Left_ = 0;
+                continue;
             }
             text_ += static_cast<char>(c);
             --utf8Left_;
+            ++utf8Have_;
             utf8Low_ = 0x80;
             utf8High_ = 0xBF;
+            ++p;
+            continue;
+        }
+        if (escape_ == PairBackslash || escape_ == PairU) {
+            if (c != (escape_ == PairBackslash ? '\\' : 'u')) {
+                // No low half follows the high one: it stands alone, and c is looked at
+                // afresh (after a backslash, as the escape it starts).
+                text_ += kReplacement;
+                high_ = 0;
+                escape_ = escape_ == PairU ? Backslash : NoEscape;
+                continue;
+            }
+            if (escape_ == PairBackslash) {
+                escape_ = PairU;
+            } else {
+                escape_ = Hex;
+                hexLeft_ = 4;
+                unit_ = 0;
+            }
             ++p;
             continue;
         }
@@ -307,7 +337,7 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
             return p;
         }
         // The lead byte of a sequence, and the range its second byte must be in, so that
-        // overlong forms, surrogates and code points above U+10FFFF are refused.
+        // overlong forms, surrogates and code points above U+10FFFF are no characters.
         utf8Low_ = 0x80;
         utf8High_ = 0xBF;
         if (c >= 0xC2 && c <= 0xDF) {
@@ -321,9 +351,11 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
             utf8Low_ = c == 0xF0 ? 0x90 : 0x80;
             utf8High_ = c == 0xF4 ? 0x8F : 0xBF;
         } else {
-            invalid(offsetOf(p), "invalid UTF-8 in string");
-            return p;
+            text_ += kReplacement;  // a byte no sequence starts with
+            ++p;
+            continue;
         }
+        utf8Have_ = 1;
         text_ += static_cast<char>(c);
         ++p;
     }
@@ -361,38 +393,26 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
                 return true;
             }
             escape_ = NoEscape;
+            const bool low = unit_ >= 0xDC00 && unit_ <= 0xDFFF;
             if (high_ != 0) {
-                if (unit_ < 0xDC00 || unit_ > 0xDFFF) {
-                    invalid(at, "invalid surrogate pair in \\u escape");
-                    return false;
+                if (low) {
+                    text::appendUTF8(text_, 0x10000 + ((high_ - 0xD800) << 10) + (unit_ - 0xDC00));
+                    high_ = 0;
+                    return true;
                 }
-                text::appendUTF8(text_, 0x10000 + ((high_ - 0xD800) << 10) + (unit_ - 0xDC00));
+                text_ += kReplacement;  // the high half before stands alone
                 high_ = 0;
-            } else if (unit_ >= 0xD800 && unit_ <= 0xDBFF) {
+            }
+            if (unit_ >= 0xD800 && unit_ <= 0xDBFF) {
                 high_ = unit_;
                 escape_ = PairBackslash;
-            } else if (unit_ >= 0xDC00 && unit_ <= 0xDFFF) {
-                invalid(at, "invalid surrogate pair in \\u escape");
-                return false;
+            } else if (low) {
+                text_ += kReplacement;
             } else {
                 text::appendUTF8(text_, unit_);
             }
             return true;
         }
-        case PairBackslash:
-        case PairU:
-            if (c != (escape_ == PairBackslash ? '\\' : 'u')) {
-                invalid(at, "invalid surrogate pair in \\u escape");
-                return false;
-            }
-            if (escape_ == PairBackslash) {
-                escape_ = PairU;
-            } else {
-                escape_ = Hex;
-                hexLeft_ = 4;
-                unit_ = 0;
-            }
-            return true;
         default:
             return true;
     }

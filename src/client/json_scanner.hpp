@@ -32,8 +32,9 @@ protected:
 // arrives, so a large reply need never be held whole. Whatever follows the value is
 // ignored; a UTF-8 byte order mark before it is skipped.
 //
-// Strings must be valid UTF-8 without raw control characters, and their \u escapes must
-// pair surrogates; numbers whose value no double can hold (1e999) are refused. Pieces
+// Strings may not hold raw control characters. Bytes in them that are not UTF-8 and \u
+// escapes of unpaired surrogates are read as U+FFFD, so strings always arrive as valid
+// UTF-8. Numbers whose value no double can hold (1e999) are refused. Pieces
 // of text are looked at once each: time is linear in the input, and memory is the
 // nesting depth plus the longest string or number.
 class JsonScanner {
@@ -103,6 +104,7 @@ private:
     uint32_t unit_ = 0;        // the \u escape being read
     uint32_t high_ = 0;        // a high surrogate waiting for its low half
     uint8_t utf8Left_ = 0;     // continuation bytes still due
+    uint8_t utf8Have_ = 0;     // bytes of that sequence already in text_
     uint8_t utf8Low_ = 0x80, utf8High_ = 0xBF;  // the range of the next one
     uint8_t number_ = 0;       // NumberState
     std::string_view literal_;  // "true", "false", "null", or the byte order mark

@@ -106,6 +106,41 @@ TEST(JsonScanner, ValidDocumentsGiveTheirEvents) {
     }
 }
 
+// A string is never refused for its encoding: each maximal subpart of bytes that are not
+// UTF-8, and each escaped surrogate without its other half, reads as one U+FFFD.
+TEST(JsonScanner, BadStringsReadAsReplacementCharacters) {
+    const std::string R = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"\xFF\"", R},
+        {"\"\xC3(\"", R + "("},
+        {"\"\xC0\x80\"", R + R},                  // an overlong form: no sequence starts with C0
+        {"\"\xE0\x80\x80\"", R + R + R},          // overlong: E0 takes A0..BF next
+        {"\"\xED\xA0\x80\"", R + R + R},          // a surrogate written out
+        {"\"\xF4\x90\x80\x80\"", R + R + R + R},  // above U+10FFFF
+        {"\"\xE2\x82\"", R},                      // a sequence cut short by the quote
+        {"\"\xF0\x9F\x98x\"", R + "x"},
+        {"\"\xF0\x9F\x98\\n\"", R + "\n"},
+        // The example the Unicode standard gives for maximal subparts.
+        {"\"a\xF1\x80\x80\xE1\x80\xC2" "b\x80" "c\x80\xBF" "d\"", "a" + R + R + R + "b" + R + "c" + R + R + "d"},
+        {"\"\\udc00\"", R},
+        {"\"\\ud800\"", R},
+        {"\"\\ud800x\"", R + "x"},
+        {"\"\\ud800\\u0041\"", R + "A"},
+        {"\"\\ud800\\n\"", R + "\n"},
+        {"\"\\udc00\\ud800\"", R + R},
+        {"\"\\ud800\\ud800\\udc00\"", R + "\xF0\x90\x80\x80"},
+        {"\"\\ud800\xC3\xA9\"", R + "\xC3\xA9"},
+    };
+    for (const auto& [text, decoded] : cases) {
+        const Outcome o = scan(text);
+        EXPECT_EQ(o.status, JsonScanner::Status::Ok) << text << ": " << o.problem;
+        EXPECT_EQ(o.log, "s:" + decoded + " ") << text;
+        expectSameInPieces(text);
+    }
+    // Keys too, and the document goes on after them.
+    EXPECT_EQ(scan("{\"k\xFF\":\"\\udfff\",\"n\":1}").log, "{ k:k" + R + " s:" + R + " k:n i:1 } ");
+}
+
 TEST(JsonScanner, NumbersKeepTheirExactValueWhereSixtyFourBitsHoldIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"0", "i:0 "},
@@ -142,15 +177,9 @@ TEST(JsonScanner, InvalidTextNamesTheOffsetAndTheProblem) {
         {"\"a\nb\"", "invalid JSON at byte offset 2: invalid character '\\n' in string literal"},
         {"\"\\x\"", "invalid JSON at byte offset 2: invalid character 'x' in string escape code"},
         {"\"\\u12g4\"", "invalid JSON at byte offset 5: invalid character 'g' in \\u hexadecimal character escape"},
-        {"\"\\udc00\"", "invalid JSON at byte offset 6: invalid surrogate pair in \\u escape"},
-        {"\"\\ud800x\"", "invalid JSON at byte offset 7: invalid surrogate pair in \\u escape"},
-        {"\"\\ud800\\u0041\"", "invalid JSON at byte offset 12: invalid surrogate pair in \\u escape"},
-        {"\"\xC0\x80\"", "invalid JSON at byte offset 1: invalid UTF-8 in string"},
-        {"\"\xE0\x80\x80\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
-        {"\"\xED\xA0\x80\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
-        {"\"\xF4\x90\x80\x80\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
-        {"\"\xC3(\"", "invalid JSON at byte offset 2: invalid UTF-8 in string"},
-        {"\"\xFF\"", "invalid JSON at byte offset 1: invalid UTF-8 in string"},
+        // What follows a lone surrogate is still read as it stands.
+        {"\"\\ud800\\x\"", "invalid JSON at byte offset 8: invalid character 'x' in string escape code"},
+        {"\"\xFF\x01\"", "invalid JSON at byte offset 2: invalid character '\\x01' in string literal"},
         {"-x", "invalid JSON at byte offset 1: invalid character 'x' in numeric literal"},
         {"1.e5", "invalid JSON at byte offset 2: invalid character 'e' in numeric literal"},
         {"1e+", "unexpected end of JSON input"},
