@@ -86,8 +86,9 @@ public:
     Result<ProjectResponse> CreateProject(const std::string& name, int64_t quotaMaxVMs);
     Result<> DeleteProject(const std::string& projectID);
     Result<ListVMsResponse> ListVMs();
-    // The same listing with each VM handed to `each` as it arrives and none kept.
-    Result<ListVMsStream> ListVMs(std::function<void(const VMResponse&)> each);
+    // The same listing with each VM handed to `each` as it arrives and none kept;
+    // `restart` is told when the VMs so far no longer count (ItemStream).
+    Result<ListVMsStream> ListVMs(std::function<void(const VMResponse&)> each, std::function<void()> restart);
     Result<SpawnVMResponse> SpawnVM(const std::string& projectID, const std::string& blueprint,
                                     const std::string& tier);
     Result<VMResponse> GetVM(const std::string& vmID);

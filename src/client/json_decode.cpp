@@ -88,7 +88,8 @@ bool RecordBuilder::valueStored() {
     return true;
 }
 
-// Null empties what can be absent and leaves everything else as it is.
+// Null leaves a member at its empty value (an absent list or text where it can be
+// absent). The member may have been given before: the last one counts.
 bool RecordBuilder::null() {
     if (skipDepth_ > 0) {
         return true;
@@ -97,10 +98,27 @@ bool RecordBuilder::null() {
     if (slot.type == nullptr) {
         return true;
     }
-    if (slot.type->kind == JsonKind::OptionalString) {
-        static_cast<std::optional<std::string>*>(slot.target)->reset();
-    } else if (slot.type->kind == JsonKind::List) {
-        slot.type->reset(slot.target, false);
+    switch (slot.type->kind) {
+        case JsonKind::String:
+            static_cast<std::string*>(slot.target)->clear();
+            break;
+        case JsonKind::OptionalString:
+            static_cast<std::optional<std::string>*>(slot.target)->reset();
+            break;
+        case JsonKind::Integer:
+            *static_cast<int64_t*>(slot.target) = 0;
+            break;
+        case JsonKind::Number:
+            *static_cast<double*>(slot.target) = 0;
+            break;
+        case JsonKind::Bool:
+            *static_cast<bool*>(slot.target) = false;
+            break;
+        case JsonKind::List:
+            slot.type->reset(slot.target, false);
+            break;
+        case JsonKind::Record:
+            break;  // no record holds another as a member, only in lists, where each is new
     }
     return valueStored();
 }

@@ -10,7 +10,8 @@ namespace orvex::client {
 
 // Decodes a reply body into a fresh record R. The body is one JSON value and whatever
 // follows it is ignored; members the record does not have are skipped, missing or null
-// members leave their field empty (null also makes a list or an optional text absent).
+// members leave their field empty (null also makes a list or an optional text absent),
+// and of a member given twice the last one counts.
 // A member of the wrong type fails with a reason that names it, such as
 //   json: cannot unmarshal string into field "vms[2].memory_mb" of type integer
 // an empty or cut-off body with "unexpected end of JSON input", and invalid JSON with the

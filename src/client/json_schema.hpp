@@ -109,6 +109,9 @@ struct JsonStreamOps {
         return &self(l).item;
     }
     static void reset(void* l, bool present) {
+        if (self(l).count > 0 && self(l).restart) {
+            self(l).restart();
+        }
         self(l).count = 0;
         self(l).present = present;
     }

@@ -35,9 +35,11 @@ Result<ListVMsResponse> Client::ListVMs() {
     return receive<ListVMsResponse>([&](const BodyDecoder& d) { return get("/v1/me/vms", d); });
 }
 
-Result<ListVMsStream> Client::ListVMs(std::function<void(const VMResponse&)> each) {
+Result<ListVMsStream> Client::ListVMs(std::function<void(const VMResponse&)> each,
+                                      std::function<void()> restart) {
     ListVMsStream out;
     out.VMs.each = std::move(each);
+    out.VMs.restart = std::move(restart);
     if (auto got = get("/v1/me/vms", decodeInto(out)); !got) {
         return std::unexpected(std::move(got.error()));
     }

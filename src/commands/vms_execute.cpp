@@ -1,5 +1,6 @@
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "client/client.hpp"
 #include "commands/vms_commands.hpp"
@@ -8,6 +9,8 @@
 namespace orvex::commands {
 
 namespace {
+
+constexpr std::string_view kVMsHeader = "ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n";
 
 // The text of a VM's row, put together in `row` (whose room is reused from row to row)
 // and handed to the table at once.
@@ -48,9 +51,14 @@ Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey,
     // records. Nothing is written before the whole reply has been decoded.
     text::Table table(out);
     table.hold();
-    table.write("ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n");
+    table.write(kVMsHeader);
     std::string row;
-    auto listed = c.ListVMs([&table, &row](const client::VMResponse& vm) { writeVMRow(table, row, vm); });
+    // A reply that gives the list twice is shown with its last one only.
+    auto listed = c.ListVMs([&table, &row](const client::VMResponse& vm) { writeVMRow(table, row, vm); },
+                            [&table] {
+                                table.discard();
+                                table.write(kVMsHeader);
+                            });
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));
     }

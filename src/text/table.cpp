@@ -119,6 +119,16 @@ void Table::flush() {
     pending_.clear();
 }
 
+void Table::discard() {
+    full_.clear();
+    text_.clear();
+    pending_.clear();
+    blockWidths_.clear();
+    openBlocks_.clear();
+    cellStart_ = 0;
+    lineCells_ = 0;
+}
+
 // A cell that ends at a tab belongs to the column of its position in the line, and to
 // the block of that column that previous lines left open, or to a new one.
 void Table::endCell(size_t end) {

@@ -39,6 +39,10 @@ public:
     // Aligns and writes everything buffered, a last line without a newline included.
     void flush();
 
+    // Forgets everything written since the last flush, as if it had never been: for held
+    // text that turns out not to be wanted after all.
+    void discard();
+
 private:
     class Renderer;
 

@@ -181,6 +181,45 @@ TEST(ClientRecordsDecode, ListsTellAbsentFromEmpty) {
     EXPECT_EQ(tags.Tags, (List<std::string>{{"a", "", "b"}}));
 }
 
+// Of a member given twice the last one counts, null included.
+TEST(ClientRecordsDecode, RepeatedMembersTheLastCounts) {
+    EXPECT_EQ(decoded<VMResponse>(R"({"id":"a","memory_mb":1,"id":"b","memory_mb":2})"),
+              (VMResponse{.ID = "b", .MemoryMB = 2}));
+    EXPECT_EQ(decoded<VMResponse>(R"({"id":"a","state":"running","memory_mb":1,"id":null,"memory_mb":null})"),
+              (VMResponse{.State = "running"}));
+    EXPECT_EQ(decoded<ThawVMResponse>(R"({"thawed":true,"thawed":null})"), ThawVMResponse{});
+    EXPECT_EQ(decoded<TierResponse>(R"({"price_ocu_per_min":1.5,"price_ocu_per_min":null})"), TierResponse{});
+}
+
+// A listing handed on item by item cannot take its items back: it says that they no
+// longer count, and only the last list's items follow.
+TEST(ClientRecordsDecode, ARepeatedStreamedListStartsAgain) {
+    struct Case {
+        const char* body;
+        const char* events;
+        size_t count;
+        bool present;
+    };
+    const Case cases[] = {
+        {R"({"vms":[{"id":"a"},{"id":"b"}],"count":2})", "a b ", 2, true},
+        {R"({"vms":[{"id":"a"},{"id":"b"}],"count":2,"vms":[{"id":"c"}],"count":1})", "a b restart c ", 1, true},
+        {R"({"vms":[{"id":"a"}],"vms":null})", "a restart ", 0, false},
+        {R"({"vms":[{"id":"a"}],"vms":[]})", "a restart ", 0, true},
+        {R"({"vms":[],"vms":[{"id":"a"}]})", "a ", 1, true},
+    };
+    for (const Case& c : cases) {
+        std::string events;
+        ListVMsStream out;
+        out.VMs.each = [&events](const VMResponse& vm) { events += vm.ID + " "; };
+        out.VMs.restart = [&events] { events += "restart "; };
+        const BodyDecoder decode = decodeInto(out);
+        ASSERT_TRUE(decode.feed(c.body) && decode.finish()) << c.body;
+        EXPECT_EQ(events, c.events) << c.body;
+        EXPECT_EQ(out.VMs.count, c.count) << c.body;
+        EXPECT_EQ(out.VMs.present, c.present) << c.body;
+    }
+}
+
 TEST(ClientRecordsDecode, OptionalTextsTellAbsentFromEmpty) {
     struct Case {
         const char* body;

@@ -36,9 +36,14 @@ struct List {
 // A list member whose items are handed to `each`, one by one as the reply is decoded,
 // and then dropped: for listings too long to keep whole. A record holding one is for
 // decoding only.
+//
+// When a reply gives the member again, the last one counts, as for any member: `restart`
+// is told before the items of the new one (or its null) arrive that the items handed on
+// so far no longer count.
 template <class T>
 struct ItemStream {
     std::function<void(const T&)> each;
+    std::function<void()> restart;
     T item;                 // the one being decoded
     std::size_t count = 0;  // items so far
     bool present = false;   // as List::present
