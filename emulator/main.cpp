@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "limited_server.hpp"
 #include "options.hpp"
 #include "server_setup.hpp"
 #include "service.hpp"
@@ -46,22 +47,19 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  std::unique_ptr<httplib::Server> server;
   TlsFiles tls;
-  if (options.http) {
-    server = std::make_unique<httplib::Server>();
-  } else {
-    if (auto err = prepareTls(options.tlsDir, options.host, tls); !err.empty()) {
+  TlsContext tlsContext;
+  if (!options.http) {
+    std::string err = prepareTls(options.tlsDir, options.host, tls);
+    if (err.empty()) {
+      tlsContext = serverContext(tls, err);
+    }
+    if (!err.empty()) {
       std::fprintf(stderr, "orvex-emulator: TLS set-up: %s\n", err.c_str());
       return 1;
     }
-    auto ssl = std::make_unique<httplib::SSLServer>(tls.serverCert.c_str(), tls.serverKey.c_str());
-    if (!ssl->is_valid()) {
-      std::fprintf(stderr, "orvex-emulator: cannot load %s\n", tls.serverCert.c_str());
-      return 1;
-    }
-    server = std::move(ssl);
   }
+  auto server = std::make_unique<LimitedServer>(std::move(tlsContext));
   configureServer(*server, true);
   service.install(*server);
 

@@ -14,8 +14,6 @@ namespace orvex::emulator {
 
 namespace {
 
-constexpr std::size_t kMaxBody = 1 << 20;
-
 thread_local std::optional<std::chrono::steady_clock::time_point> requestStart;
 
 std::string errorCodeFor(int status) {
@@ -55,7 +53,9 @@ void answerLibraryErrors(httplib::Server& server) {
       return;
     }
     Reply reply;
-    if (res.status == 413) {
+    // A request cut off at the limit ends its connection; its reply may still reach a
+    // client that reads while it sends.
+    if (res.status == 413 || requestCutOff()) {
       reply = invalid("request body is larger than 1 MiB");
     } else if (res.status == 404) {
       reply = failure(404, "NOT_FOUND", "no such endpoint: " + req.method + " " + req.path);
@@ -73,8 +73,8 @@ void answerLibraryErrors(httplib::Server& server) {
 
 }  // namespace
 
-void configureServer(httplib::Server& server, bool logRequestsToStderr) {
-  server.set_payload_max_length(kMaxBody);
+void configureServer(LimitedServer& server, bool logRequestsToStderr) {
+  server.set_payload_max_length(kMaxBodyBytes);
   // Idle keep-alive connections hold up a stop until they time out; keep that short.
   server.set_keep_alive_timeout(1);
   if (logRequestsToStderr) {

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "limited_server.hpp"
+
 namespace orvex::emulator {
 
 // Limits and error replies every emulator server has: bodies up to 1 MiB, short keep-alive,
 // and the service's JSON error body on the replies the HTTP library makes itself. With
 // `logRequests`, one line per request on stderr.
-void configureServer(httplib::Server& server, bool logRequests);
+void configureServer(LimitedServer& server, bool logRequests);
 
 // Binds the server to host:port (port 0: a free one) and returns the port, or -1. The
 // HTTP library listens with a backlog of five: a burst of clients overflows it, and the

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <openssl/bn.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -162,6 +163,27 @@ std::string prepareTls(const std::string& dir, const std::string& extraHost, Tls
     return "cannot write " + files.serverCert + ": " + std::strerror(errno);
   }
   return {};
+}
+
+TlsContext serverContext(const TlsFiles& files, std::string& error) {
+  ERR_clear_error();
+  TlsContext ctx(SSL_CTX_new(TLS_server_method()));
+  bool ok = ctx && SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) == 1 &&
+            SSL_CTX_use_certificate_chain_file(ctx.get(), files.serverCert.c_str()) == 1 &&
+            SSL_CTX_use_PrivateKey_file(ctx.get(), files.serverKey.c_str(), SSL_FILETYPE_PEM) == 1 &&
+            SSL_CTX_check_private_key(ctx.get()) == 1;
+  if (!ok) {
+    char reason[256] = "cannot create a TLS context";
+    if (unsigned long code = ERR_peek_last_error(); code != 0) {
+      ERR_error_string_n(code, reason, sizeof reason);
+    }
+    error = files.serverCert + ": " + reason;
+    ERR_clear_error();
+    return {};
+  }
+  // A client that drops the connection without a close notify is an ordinary end here.
+  SSL_CTX_set_options(ctx.get(), SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
+  return ctx;
 }
 
 }  // namespace orvex::emulator

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <openssl/ssl.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,5 +18,14 @@ struct TlsFiles {
 // server certificate signed by it for localhost, 127.0.0.1, ::1 and `extraHost` (made anew at
 // every start, so it always names the address being served). Returns an error text or "".
 std::string prepareTls(const std::string& dir, const std::string& extraHost, TlsFiles& files);
+
+struct TlsContextFree {
+  void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
+};
+using TlsContext = std::unique_ptr<SSL_CTX, TlsContextFree>;
+
+// A server context (TLS 1.2 and up) with the server certificate and key of `files`; null,
+// with the reason in `error`, when they cannot be loaded.
+TlsContext serverContext(const TlsFiles& files, std::string& error);
 
 }  // namespace orvex::emulator

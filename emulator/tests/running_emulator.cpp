@@ -43,7 +43,7 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-RunningEmulator::RunningEmulator(ServiceSettings settings) {
+RunningEmulator::RunningEmulator(ServiceSettings settings, TlsContext tls) : server_(std::move(tls)) {
   settings.notify = [this](const std::string& line) {
     std::lock_guard lock(noticesMu_);
     notices_.push_back(line);

@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "limited_server.hpp"
 #include "service.hpp"
+#include "tls.hpp"
 
 namespace orvex::emulator {
 
@@ -45,12 +47,12 @@ struct HttpReply {
   nlohmann::json body;  // discarded when the text is not JSON
 };
 
-// The emulator's service behind a plain-HTTP server on a free loopback port, run in a thread
-// of the test and stopped when the object goes. The lines that stand in for e-mail are kept,
+// The emulator's service behind a plain-HTTP server (HTTPS with a TLS context) on a free
+// loopback port, run in a thread of the test and stopped when the object goes. The lines that stand in for e-mail are kept,
 // so that a test can read verification and reset codes.
 class RunningEmulator {
  public:
-  explicit RunningEmulator(ServiceSettings settings = {});
+  explicit RunningEmulator(ServiceSettings settings = {}, TlsContext tls = {});
   ~RunningEmulator();
   RunningEmulator(const RunningEmulator&) = delete;
   RunningEmulator& operator=(const RunningEmulator&) = delete;
@@ -72,7 +74,7 @@ class RunningEmulator {
   std::mutex noticesMu_;
   std::vector<std::string> notices_;
   std::unique_ptr<Service> service_;
-  httplib::Server server_;
+  LimitedServer server_;
   std::thread listener_;
   int port_ = -1;
 };
