@@ -24,4 +24,8 @@ Reply invalid(const std::string& message) {
   return failure(400, "VALIDATION_ERROR", message);
 }
 
+Reply bodyTooLarge() {
+  return invalid("request body is larger than 1 MiB");
+}
+
 }  // namespace orvex::emulator

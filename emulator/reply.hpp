@@ -23,5 +23,7 @@ Reply noContent();
 Reply failure(int status, const std::string& code, const std::string& message);
 Reply notFound(const std::string& what);
 Reply invalid(const std::string& message);
+// A body over the limit, whether its length was declared or found out while reading.
+Reply bodyTooLarge();
 
 }  // namespace orvex::emulator

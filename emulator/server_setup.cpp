@@ -1,5 +1,6 @@
 #include "server_setup.hpp"
 
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -32,10 +33,6 @@ std::string errorCodeFor(int status) {
 // Every request is one line on stderr: method, path (never the query or headers, where
 // secrets could travel), status and duration.
 void logRequests(httplib::Server& server) {
-  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
   server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
     double ms = 0;
     if (requestStart) {
@@ -43,6 +40,30 @@ void logRequests(httplib::Server& server) {
       requestStart.reset();
     }
     std::fprintf(stderr, "%s %s %d %.1fms\n", req.method.c_str(), req.path.c_str(), res.status, ms);
+  });
+}
+
+// The library inflates a compressed body before any limit applies (1 MiB of gzip makes a
+// GiB), and the API's bodies are small JSON: none is taken. Its bytes stay unread and the
+// connection ends with the reply.
+bool refuseCompressedBody(const httplib::Request& req, httplib::Response& res) {
+  std::string coding = req.get_header_value("Content-Encoding");
+  if (coding.empty() || strcasecmp(coding.c_str(), "identity") == 0) {
+    return false;
+  }
+  Reply reply = invalid("compressed request bodies are not accepted");
+  res.status = reply.status;
+  res.set_content(reply.body.dump(), "application/json");
+  closeAfterReply();
+  return true;
+}
+
+// Runs once the head of a request is read and before its body is.
+void checkHeads(httplib::Server& server) {
+  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    requestStart = std::chrono::steady_clock::now();
+    return refuseCompressedBody(req, res) ? httplib::Server::HandlerResponse::Handled
+                                          : httplib::Server::HandlerResponse::Unhandled;
   });
 }
 
@@ -56,7 +77,7 @@ void answerLibraryErrors(httplib::Server& server) {
     // A request cut off at the limit ends its connection; its reply may still reach a
     // client that reads while it sends.
     if (res.status == 413 || requestCutOff()) {
-      reply = invalid("request body is larger than 1 MiB");
+      reply = bodyTooLarge();
     } else if (res.status == 404) {
       reply = failure(404, "NOT_FOUND", "no such endpoint: " + req.method + " " + req.path);
     } else {
@@ -77,6 +98,7 @@ void configureServer(LimitedServer& server, bool logRequestsToStderr) {
   server.set_payload_max_length(kMaxBodyBytes);
   // Idle keep-alive connections hold up a stop until they time out; keep that short.
   server.set_keep_alive_timeout(1);
+  checkHeads(server);
   if (logRequestsToStderr) {
     logRequests(server);
   }

@@ -1,6 +1,7 @@
 #include "service.hpp"
 
 #include "clock.hpp"
+#include "limited_server.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -146,7 +147,9 @@ void Service::route(httplib::Server& server, const char* method, const char* pat
   auto serve = [this, auth, handler](const httplib::Request& req, httplib::Response& res) {
     Reply reply;
     try {
-      reply = dispatch(req, auth, handler);
+      // A connection lets a request bring 64 KiB more than its body may hold (for the head
+      // and chunk framing), so a chunked body a little over the limit arrives whole.
+      reply = req.body.size() > kMaxBodyBytes ? bodyTooLarge() : dispatch(req, auth, handler);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "orvex-emulator: %s %s: %s\n", req.method.c_str(), req.path.c_str(), e.what());
       reply = failure(500, "INTERNAL", "internal error");

@@ -57,6 +57,29 @@ Flood flood(int port, const std::string& head, const std::string& piece) {
   return result;
 }
 
+// Connects, sends `request` whole and reads until the emulator ends the connection.
+std::string exchange(int port, const std::string& request) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval stall{30, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
+  std::string received;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    ADD_FAILURE() << "cannot send the request: " << std::strerror(errno);
+  } else {
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
+      received.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return received;
+}
+
 std::string chunk(std::size_t size) {
   char line[32];
   std::snprintf(line, sizeof line, "%zx\r\n", size);
@@ -152,6 +175,53 @@ TEST(RequestLimits, HoldOverTls) {
   auto after = again.Get("/v1/tiers");
   ASSERT_TRUE(after) << httplib::to_string(after.error());
   EXPECT_EQ(after->status, 200);
+}
+
+TEST(RequestLimits, MeasureAChunkedBodyOnceItIsTaken) {
+  RunningEmulator emulator;
+  std::string head = R"({"email":"a@b.c","password":")";
+  for (std::size_t size : {kMaxBodyBytes + 1, kMaxBodyBytes}) {
+    std::string body = head + std::string(size - head.size() - 2, 'x') + "\"}";
+    ASSERT_EQ(body.size(), size);
+    httplib::Client client("127.0.0.1", emulator.port());
+    auto reply = client.Post(
+        "/v1/auth/signup",
+        [&body](std::size_t offset, httplib::DataSink& sink) {
+          std::size_t n = std::min<std::size_t>(body.size() - offset, 60000);
+          bool ok = sink.write(body.data() + offset, n);
+          if (offset + n == body.size()) {
+            sink.done();
+          }
+          return ok;
+        },
+        "application/json");
+    ASSERT_TRUE(reply) << size << ": " << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 400) << size;
+    // Exactly 1 MiB still reaches the handler, which then judges the password itself.
+    EXPECT_EQ(json::parse(reply->body, nullptr, false).value("error", ""),
+              size > kMaxBodyBytes ? "request body is larger than 1 MiB" : "password is too long");
+  }
+}
+
+TEST(RequestLimits, RefuseCompressedBodiesWithoutReadingThem) {
+  RunningEmulator emulator;
+  // Inflated, this body would be 64 MiB of zeros.
+  httplib::Client client("127.0.0.1", emulator.port());
+  client.set_compress(true);
+  auto bomb = client.Post("/v1/auth/signup", std::string(64 << 20, '\0'), "application/json");
+  ASSERT_TRUE(bomb) << httplib::to_string(bomb.error());
+  EXPECT_EQ(bomb->status, 400);
+  EXPECT_EQ(json::parse(bomb->body, nullptr, false),
+            (json{{"error", "compressed request bodies are not accepted"}, {"code", "VALIDATION_ERROR"}}));
+
+  // The body of a refused request is never taken for a request of its own.
+  std::string inner = "GET /v1/tiers HTTP/1.1\r\nHost: localhost\r\n\r\n";
+  std::string received = exchange(emulator.port(), "POST /v1/auth/signup HTTP/1.1\r\nHost: localhost\r\n"
+                                                   "Content-Encoding: gzip\r\nContent-Length: " +
+                                                       std::to_string(inner.size()) + "\r\n\r\n" + inner);
+  EXPECT_TRUE(received.starts_with("HTTP/1.1 400 ")) << received;
+  EXPECT_NE(received.find("compressed request bodies are not accepted"), std::string::npos) << received;
+  EXPECT_EQ(received.find("HTTP/1.1", 1), std::string::npos) << received;
 }
 
 }  // namespace
