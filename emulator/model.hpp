@@ -14,13 +14,22 @@ namespace orvex::emulator {
 // Everything the emulator knows. Times are Unix seconds; 0 means "not set".
 // Absent optional texts are empty strings.
 
+// A six-digit code sent to an account (verification or password reset). A code of six
+// digits is guessed in a million tries at most, so it works only for a short time and for a
+// few wrong tries.
+struct PendingCode {
+  std::string hash;  // SHA-256 of the code; empty when no code is outstanding
+  std::int64_t expiresAt = 0;
+  std::int64_t wrongTries = 0;
+};
+
 struct Account {
   std::string id;
   std::string email;
   PasswordHash password;
   bool verified = false;
-  std::string verifyCodeHash;  // empty when no code is outstanding
-  std::string resetCodeHash;
+  PendingCode verifyCode;
+  PendingCode resetCode;
   std::int64_t createdAt = 0;
 };
 
@@ -142,8 +151,9 @@ T* findOwned(std::vector<T>& records, const std::string& accountId, const std::s
 }
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PasswordHash, saltHex, hashHex, iterations)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Account, id, email, password, verified, verifyCodeHash,
-                                                resetCodeHash, createdAt)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PendingCode, hash, expiresAt, wrongTries)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Account, id, email, password, verified, verifyCode, resetCode,
+                                                createdAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApiKey, id, accountId, name, prefix, hash, createdAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Project, id, accountId, name, ipv6Prefix, quotaMaxVMs, createdAt,
                                                 updatedAt)

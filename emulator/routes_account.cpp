@@ -12,6 +12,8 @@ constexpr double kStartingCredit = 100.0;
 constexpr std::int64_t kDefaultQuota = 10;
 constexpr std::size_t kMinPasswordBytes = 8;
 constexpr std::size_t kMaxPasswordBytes = 1024;
+constexpr std::int64_t kCodeLifetimeSeconds = 15 * 60;
+constexpr std::int64_t kMaxWrongTries = 5;
 
 bool plausibleEmail(const std::string& email) {
   auto at = email.find('@');
@@ -49,6 +51,30 @@ std::string normalEmail(std::string email) {
 
 }  // namespace
 
+struct CodeKind {
+  PendingCode Account::*code;
+  const char* notice;  // the line that stands in for the e-mail, before the code
+  const char* wrong;
+  const char* expired;
+  const char* triedOut;
+};
+
+namespace {
+
+const CodeKind kVerification{&Account::verifyCode, "verification code for ", "invalid email or verification code",
+                             "verification code has expired; sign up again for a new one",
+                             "verification code was tried too often; sign up again for a new one"};
+const CodeKind kReset{&Account::resetCode, "password reset code for ", "invalid email or reset code",
+                      "reset code has expired; request a new password reset",
+                      "reset code was tried too often; request a new password reset"};
+
+// A code that can no longer be used, whatever is sent: the caller has to ask for a new one.
+Reply deadCode(const char* why) {
+  return failure(410, "CODE_EXPIRED", why);
+}
+
+}  // namespace
+
 Account* Service::accountByEmail(const std::string& email) {
   for (auto& a : state_.accounts) {
     if (a.email == normalEmail(email)) {
@@ -58,11 +84,28 @@ Account* Service::accountByEmail(const std::string& email) {
   return nullptr;
 }
 
-Account* Service::accountWithCode(const std::string& email, const std::string& code,
-                                  std::string Account::*codeHash) {
+void Service::sendCode(Account& account, const CodeKind& kind) {
+  std::string code = newCode();
+  account.*kind.code = {sha256Hex(code), now() + kCodeLifetimeSeconds, 0};
+  notify(kind.notice + account.email + ": " + code);
+}
+
+Checked<Account*> Service::takeCode(const std::string& email, const std::string& code, const CodeKind& kind) {
   Account* account = accountByEmail(email);
-  if (account == nullptr || (account->*codeHash).empty() || !sameSecret(account->*codeHash, sha256Hex(code))) {
-    return nullptr;
+  PendingCode* pending = account != nullptr ? &(account->*kind.code) : nullptr;
+  if (pending == nullptr || pending->hash.empty()) {
+    return std::unexpected(invalid(kind.wrong));
+  }
+  if (now() >= pending->expiresAt) {
+    return std::unexpected(deadCode(kind.expired));
+  }
+  if (pending->wrongTries >= kMaxWrongTries) {
+    return std::unexpected(deadCode(kind.triedOut));
+  }
+  if (!sameSecret(pending->hash, sha256Hex(code))) {
+    ++pending->wrongTries;
+    save();  // refused requests are not saved otherwise, and a restart must not give new tries
+    return std::unexpected(pending->wrongTries >= kMaxWrongTries ? deadCode(kind.triedOut) : invalid(kind.wrong));
   }
   return account;
 }
@@ -77,7 +120,7 @@ std::pair<std::string, std::string> Service::issueKey(const std::string& account
 // A verified account gets what every account starts with: a default project and a credit.
 void Service::openAccount(Account& account) {
   account.verified = true;
-  account.verifyCodeHash.clear();
+  account.verifyCode = {};
   Project& project = createProjectRecord(account.id, "default", kDefaultQuota);
   state_.transactions.push_back({newUUID(), account.id, project.id, "credit", kStartingCredit,
                                  "Welcome credit", now()});
@@ -101,14 +144,12 @@ Reply Service::signup(Call& call) {
     return failure(409, "ALREADY_EXISTS", "an account with this email already exists");
   }
   if (account == nullptr) {
-    state_.accounts.push_back({newUUID(), normalEmail(email), {}, false, "", "", now()});
+    state_.accounts.push_back({newUUID(), normalEmail(email), {}, false, {}, {}, now()});
     account = &state_.accounts.back();
   }
   // Signing up again before verifying replaces the password and the code.
   account->password = hashPassword(password);
-  std::string code = newCode();
-  account->verifyCodeHash = sha256Hex(code);
-  notify("verification code for " + account->email + ": " + code);
+  sendCode(*account, kVerification);
   return ok({{"message", "Account created. A verification code has been sent to " + account->email + "."}}, 201);
 }
 
@@ -119,12 +160,12 @@ Reply Service::verify(Call& call) {
   if (body.fault()) {
     return *body.fault();
   }
-  Account* account = accountWithCode(email, code, &Account::verifyCodeHash);
-  if (account == nullptr) {
-    return invalid("invalid email or verification code");
+  auto account = takeCode(email, code, kVerification);
+  if (!account) {
+    return account.error();
   }
-  openAccount(*account);
-  auto [id, key] = issueKey(account->id, "verify");
+  openAccount(**account);
+  auto [id, key] = issueKey((*account)->id, "verify");
   return ok({{"api_key", key}, {"api_key_id", id}});
 }
 
@@ -154,9 +195,7 @@ Reply Service::passwordReset(Call& call) {
   }
   // The answer is the same whether or not the account exists, so it reveals no addresses.
   if (Account* account = accountByEmail(email); account != nullptr && account->verified) {
-    std::string code = newCode();
-    account->resetCodeHash = sha256Hex(code);
-    notify("password reset code for " + account->email + ": " + code);
+    sendCode(*account, kReset);
   }
   return ok({{"message", "If an account exists for " + email + ", a reset code has been sent."}});
 }
@@ -169,15 +208,15 @@ Reply Service::passwordResetConfirm(Call& call) {
   if (body.fault()) {
     return *body.fault();
   }
-  Account* account = accountWithCode(email, code, &Account::resetCodeHash);
-  if (account == nullptr) {
-    return invalid("invalid email or reset code");
+  auto account = takeCode(email, code, kReset);
+  if (!account) {
+    return account.error();
   }
   if (auto good = checkNewPassword(password); !good) {
     return good.error();
   }
-  account->password = hashPassword(password);
-  account->resetCodeHash.clear();
+  (*account)->password = hashPassword(password);
+  (*account)->resetCode = {};
   return ok({{"message", "Password updated."}});
 }
 

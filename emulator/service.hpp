@@ -15,6 +15,9 @@
 
 namespace orvex::emulator {
 
+// The kinds of code the service sends (verification, password reset), in routes_account.cpp.
+struct CodeKind;
+
 struct ServiceSettings {
   std::string statePath;  // empty: state lives in memory only
   bool execJobs = false;
@@ -66,8 +69,11 @@ class Service {
   Reply revokeKey(Call& call);
   std::pair<std::string, std::string> issueKey(const std::string& accountId, const std::string& name);
   Account* accountByEmail(const std::string& email);
-  // The account whose outstanding code (`codeHash` names which one) this is, or null.
-  Account* accountWithCode(const std::string& email, const std::string& code, std::string Account::*codeHash);
+  // Sends a fresh code of a kind to the account, in place of any outstanding one.
+  void sendCode(Account& account, const CodeKind& kind);
+  // The account whose outstanding code of a kind this is; otherwise the reply for a wrong
+  // or dead code. A wrong code counts against the outstanding one.
+  Checked<Account*> takeCode(const std::string& email, const std::string& code, const CodeKind& kind);
   void openAccount(Account& account);
 
   // projects and VMs

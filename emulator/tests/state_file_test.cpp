@@ -118,7 +118,7 @@ TEST(StateFile, JobsRunningAtTheStopComeBackFailed) {
   std::string path = dir.path() + "/state.json";
   const std::string key = "orx_" + std::string(48, 'a');
   State state;
-  state.accounts.push_back({"acc-1", "jobs@example.com", {}, true, "", "", 1000});
+  state.accounts.push_back({"acc-1", "jobs@example.com", {}, true, {}, {}, 1000});
   state.apiKeys.push_back({"key-1", "acc-1", "test", key.substr(0, 12), sha256Hex(key), 1000});
   Job job{"job-1", "acc-1", "swarm-1", "make", "running", 1000, 0, {}};
   job.results.push_back({"vm-1", "", 0, "done already\n", "", 5, true});
