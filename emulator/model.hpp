@@ -16,11 +16,13 @@ namespace orvex::emulator {
 
 // A six-digit code sent to an account (verification or password reset). A code of six
 // digits is guessed in a million tries at most, so it works only for a short time and for a
-// few wrong tries.
+// few wrong tries, and only a few fresh ones are sent in an hour.
 struct PendingCode {
   std::string hash;  // SHA-256 of the code; empty when no code is outstanding
   std::int64_t expiresAt = 0;
   std::int64_t wrongTries = 0;
+  std::int64_t hourStart = 0;  // codes of this kind sent to the account since then
+  std::int64_t sentThisHour = 0;
 };
 
 struct Account {
@@ -151,7 +153,7 @@ T* findOwned(std::vector<T>& records, const std::string& accountId, const std::s
 }
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PasswordHash, saltHex, hashHex, iterations)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PendingCode, hash, expiresAt, wrongTries)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PendingCode, hash, expiresAt, wrongTries, hourStart, sentThisHour)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Account, id, email, password, verified, verifyCode, resetCode,
                                                 createdAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApiKey, id, accountId, name, prefix, hash, createdAt)

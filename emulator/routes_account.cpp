@@ -14,6 +14,9 @@ constexpr std::size_t kMinPasswordBytes = 8;
 constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr std::int64_t kCodeLifetimeSeconds = 15 * 60;
 constexpr std::int64_t kMaxWrongTries = 5;
+// Each fresh code is five more tries: without a bound, asking again and again would make
+// the tries as many as the codes.
+constexpr std::int64_t kMaxCodesPerHour = 5;
 
 bool plausibleEmail(const std::string& email) {
   auto at = email.find('@');
@@ -54,6 +57,7 @@ std::string normalEmail(std::string email) {
 struct CodeKind {
   PendingCode Account::*code;
   const char* notice;  // the line that stands in for the e-mail, before the code
+  const char* notSent;  // the operator's line when no code is sent, before the address
   const char* wrong;
   const char* expired;
   const char* triedOut;
@@ -61,10 +65,14 @@ struct CodeKind {
 
 namespace {
 
-const CodeKind kVerification{&Account::verifyCode, "verification code for ", "invalid email or verification code",
+const CodeKind kVerification{&Account::verifyCode, "verification code for ",
+                             "verification code not sent to ",
+                             "invalid email or verification code",
                              "verification code has expired; sign up again for a new one",
                              "verification code was tried too often; sign up again for a new one"};
-const CodeKind kReset{&Account::resetCode, "password reset code for ", "invalid email or reset code",
+const CodeKind kReset{&Account::resetCode, "password reset code for ",
+                      "password reset code not sent to ",
+                      "invalid email or reset code",
                       "reset code has expired; request a new password reset",
                       "reset code was tried too often; request a new password reset"};
 
@@ -84,10 +92,23 @@ Account* Service::accountByEmail(const std::string& email) {
   return nullptr;
 }
 
-void Service::sendCode(Account& account, const CodeKind& kind) {
+bool Service::sendCode(Account& account, const CodeKind& kind) {
+  PendingCode& pending = account.*kind.code;
+  if (now() - pending.hourStart >= 3600) {
+    pending.hourStart = now();
+    pending.sentThisHour = 0;
+  }
+  if (pending.sentThisHour >= kMaxCodesPerHour) {
+    notify(kind.notSent + account.email + ": five were sent this hour");
+    return false;
+  }
   std::string code = newCode();
-  account.*kind.code = {sha256Hex(code), now() + kCodeLifetimeSeconds, 0};
+  pending.hash = sha256Hex(code);
+  pending.expiresAt = now() + kCodeLifetimeSeconds;
+  pending.wrongTries = 0;
+  ++pending.sentThisHour;
   notify(kind.notice + account.email + ": " + code);
+  return true;
 }
 
 Checked<Account*> Service::takeCode(const std::string& email, const std::string& code, const CodeKind& kind) {
@@ -120,7 +141,7 @@ std::pair<std::string, std::string> Service::issueKey(const std::string& account
 // A verified account gets what every account starts with: a default project and a credit.
 void Service::openAccount(Account& account) {
   account.verified = true;
-  account.verifyCode = {};
+  account.verifyCode.hash.clear();
   Project& project = createProjectRecord(account.id, "default", kDefaultQuota);
   state_.transactions.push_back({newUUID(), account.id, project.id, "credit", kStartingCredit,
                                  "Welcome credit", now()});
@@ -147,9 +168,12 @@ Reply Service::signup(Call& call) {
     state_.accounts.push_back({newUUID(), normalEmail(email), {}, false, {}, {}, now()});
     account = &state_.accounts.back();
   }
-  // Signing up again before verifying replaces the password and the code.
+  // Signing up again before verifying replaces the code and the password.
+  if (!sendCode(*account, kVerification)) {
+    return failure(429, "RATE_LIMITED",
+                   "five verification codes were sent to this address this hour; try again later");
+  }
   account->password = hashPassword(password);
-  sendCode(*account, kVerification);
   return ok({{"message", "Account created. A verification code has been sent to " + account->email + "."}}, 201);
 }
 
@@ -193,7 +217,8 @@ Reply Service::passwordReset(Call& call) {
   if (body.fault()) {
     return *body.fault();
   }
-  // The answer is the same whether or not the account exists, so it reveals no addresses.
+  // The answer is the same whether or not the account exists, and whether or not a code
+  // was sent, so it reveals no addresses.
   if (Account* account = accountByEmail(email); account != nullptr && account->verified) {
     sendCode(*account, kReset);
   }
@@ -216,7 +241,7 @@ Reply Service::passwordResetConfirm(Call& call) {
     return good.error();
   }
   (*account)->password = hashPassword(password);
-  (*account)->resetCode = {};
+  (*account)->resetCode.hash.clear();
   return ok({{"message", "Password updated."}});
 }
 

@@ -69,8 +69,9 @@ class Service {
   Reply revokeKey(Call& call);
   std::pair<std::string, std::string> issueKey(const std::string& accountId, const std::string& name);
   Account* accountByEmail(const std::string& email);
-  // Sends a fresh code of a kind to the account, in place of any outstanding one.
-  void sendCode(Account& account, const CodeKind& kind);
+  // Sends a fresh code of a kind to the account, in place of any outstanding one; false,
+  // sending nothing, when the account has had its codes of that kind for this hour.
+  bool sendCode(Account& account, const CodeKind& kind);
   // The account whose outstanding code of a kind this is; otherwise the reply for a wrong
   // or dead code. A wrong code counts against the outstanding one.
   Checked<Account*> takeCode(const std::string& email, const std::string& code, const CodeKind& kind);

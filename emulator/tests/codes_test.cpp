@@ -20,6 +20,7 @@ struct Kind {
   std::function<HttpReply(RunningEmulator&, const std::string& code)> use;
   const char* expired;
   const char* triedOut;
+  int limited;  // the status of a request for a sixth code in an hour
 };
 
 const Kind kVerification{
@@ -30,7 +31,8 @@ const Kind kVerification{
       return e.post("/v1/auth/verify", {{"email", kEmail}, {"code", code}});
     },
     "verification code has expired; sign up again for a new one",
-    "verification code was tried too often; sign up again for a new one"};
+    "verification code was tried too often; sign up again for a new one",
+    429};
 
 const Kind kReset{
     "password reset",
@@ -41,7 +43,8 @@ const Kind kReset{
                     {{"email", kEmail}, {"code", code}, {"new_password", "attacker password"}});
     },
     "reset code has expired; request a new password reset",
-    "reset code was tried too often; request a new password reset"};
+    "reset code was tried too often; request a new password reset",
+    200};  // the same answer as for an address without an account
 
 ServiceSettings settings(FakeClock& clock, const std::string& statePath = "") {
   ServiceSettings s;
@@ -136,6 +139,38 @@ TEST(Codes, KeepTheirWrongTriesOverARestart) {
     RunningEmulator second(settings(clock, path));
     expectReply(kind.use(second, wrong[4]), 410, dead(kind.triedOut), kind.notice);
     expectReply(kind.use(second, right), 410, dead(kind.triedOut), kind.notice);
+  }
+}
+
+// Asking for fresh codes again and again would give five more tries each time.
+TEST(Codes, AreSentFiveTimesAnHourAtMost) {
+  for (const Kind& kind : {kVerification, kReset}) {
+    FakeClock clock{kNoonMarch10};
+    RunningEmulator emulator(settings(clock));
+    kind.prepare(emulator);
+    std::string last;
+    for (int round = 0; round < 5; ++round) {
+      last = sendCode(emulator, kind);
+      for (const std::string& code : wrongCodes(last)) {
+        EXPECT_NE(kind.use(emulator, code).status, 200) << kind.notice;
+      }
+      clock.advance(60);
+    }
+    HttpReply sixth = kind.send(emulator);
+    EXPECT_EQ(sixth.status, kind.limited) << kind.notice << ": " << sixth.text;
+    if (kind.limited != 200) {
+      EXPECT_EQ(sixth.body.value("code", ""), "RATE_LIMITED") << kind.notice;
+    }
+    EXPECT_EQ(emulator.lastCode(kind.notice, kEmail), last) << kind.notice << ": a sixth code was sent";
+    EXPECT_EQ(emulator.notices().back(), std::string(kind.notice) + " code not sent to " + kEmail +
+                                             ": five were sent this hour");
+
+    // An hour after the first, the victim gets a code again.
+    clock.advance(3600 - 5 * 60);
+    std::string fresh = sendCode(emulator, kind);
+    EXPECT_NE(fresh, "") << kind.notice;
+    HttpReply used = kind.use(emulator, fresh);
+    EXPECT_EQ(used.status, 200) << kind.notice << ": " << used.text;
   }
 }
 
