@@ -14,20 +14,34 @@ Job* findJob(State& state, const std::string& id) {
   return nullptr;
 }
 
+// The command as a simulated VM shows it: every $INPUT written out as the input. Only a
+// text to read: a command that runs gets its input in the environment instead.
+std::string preview(std::string command, const std::string& input) {
+  const std::string marker = "$INPUT";
+  for (std::size_t at = command.find(marker); at != std::string::npos;
+       at = command.find(marker, at + input.size())) {
+    command.replace(at, marker.size(), input);
+  }
+  return command;
+}
+
 }  // namespace
 
 // Called with mu_ held. Without --exec-jobs every VM answers at once with a result that says
 // plainly it was simulated; with it, the commands run on this machine in worker threads.
-void Service::startJob(const std::string& jobId, std::vector<std::string> commands, std::int64_t timeoutSeconds,
-                       bool parallel) {
+void Service::startJob(const std::string& jobId, bool scatter, std::int64_t timeoutSeconds, bool parallel) {
   Job* job = findJob(state_, jobId);
+  std::string command = job->command;
+  std::vector<std::optional<std::string>> inputs;
   std::vector<std::size_t> pending;
   for (std::size_t i = 0; i < job->results.size(); ++i) {
+    inputs.push_back(scatter ? std::optional(job->results[i].input) : std::nullopt);
     Vm* vm = ownedVm(job->accountId, job->results[i].vmId);
     if (vm == nullptr || vm->state != "running") {
       finishTask(jobId, i, {"", "", 255, "", vm ? "VM is " + vm->state + "\n" : "VM no longer exists\n", 0, true});
     } else if (!settings_.execJobs) {
-      finishTask(jobId, i, {"", "", 0, "[simulated] " + commands[i] + "\n", "", 0, true});
+      std::string shown = inputs[i] ? preview(command, *inputs[i]) : command;
+      finishTask(jobId, i, {"", "", 0, "[simulated] " + shown + "\n", "", 0, true});
     } else {
       pending.push_back(i);
     }
@@ -35,8 +49,8 @@ void Service::startJob(const std::string& jobId, std::vector<std::string> comman
   if (pending.empty()) {
     return;
   }
-  auto task = [this, jobId, commands, timeoutSeconds](std::size_t i) {
-    CommandOutcome outcome = runCommand(commands[i], timeoutSeconds, stopping_);
+  auto task = [this, jobId, command, inputs, timeoutSeconds](std::size_t i) {
+    CommandOutcome outcome = runCommand(command, timeoutSeconds, stopping_, inputs[i]);
     std::lock_guard lock(mu_);
     finishTask(jobId, i, {"", "", outcome.exitCode, outcome.out, outcome.err, outcome.durationMs, true});
     save();

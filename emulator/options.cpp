@@ -16,7 +16,9 @@ const char* const kUsage =
     "  --tls-dir DIR       where the CA and server certificate live (default ~/.orvex-emulator/tls)\n"
     "  --http              serve plain HTTP instead of HTTPS\n"
     "  --state FILE        keep the state in FILE (loaded at start, saved after every change)\n"
-    "  --exec-jobs         run swarm jobs on this machine with /bin/sh instead of simulating them\n"
+    "  --exec-jobs         run swarm jobs on this machine with /bin/sh instead of simulating them;\n"
+    "                      a scatter input reaches the command as the variable INPUT, never as\n"
+    "                      part of its text (write \"$INPUT\" to keep it one word)\n"
     "  --public            allow an address other than loopback\n";
 
 namespace {

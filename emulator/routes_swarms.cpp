@@ -25,16 +25,6 @@ json swarmJson(const Swarm& s) {
           {"project_id", s.projectId}};
 }
 
-// Replaces every $INPUT in the template with the input, as the scatter contract says.
-std::string withInput(std::string command, const std::string& input) {
-  const std::string marker = "$INPUT";
-  for (std::size_t at = command.find(marker); at != std::string::npos;
-       at = command.find(marker, at + input.size())) {
-    command.replace(at, marker.size(), input);
-  }
-  return command;
-}
-
 Checked<std::int64_t> timeoutOf(RequestBody& body) {
   std::int64_t t = body.optionalInteger("timeout_seconds").value_or(kDefaultTimeout);
   if (body.fault()) {
@@ -188,14 +178,12 @@ Reply Service::runSwarm(Call& call) {
     return good.error();
   }
   Job job{newUUID(), call.accountId, swarm->id, command, "running", now(), 0, {}};
-  std::vector<std::string> commands;
   for (const auto& vmId : swarm->vmIds) {
     job.results.push_back({vmId, "", 0, "", "", 0, false});
-    commands.push_back(command);
   }
   state_.jobs.push_back(job);
   std::size_t vmCount = job.results.size();
-  startJob(job.id, std::move(commands), *timeout, parallel);
+  startJob(job.id, false, *timeout, parallel);
   return ok({{"job_id", job.id}, {"status", ownedJob(call.accountId, job.id)->status}, {"vm_count", vmCount}}, 202);
 }
 
@@ -218,22 +206,25 @@ Reply Service::scatterSwarm(Call& call) {
       !std::all_of(inputs->begin(), inputs->end(), [](const json& v) { return v.is_string(); })) {
     return invalid("inputs must be a list of at most " + std::to_string(kMaxInputs) + " strings");
   }
+  // An input reaches its command in the environment, where a NUL would end it unseen.
+  if (std::any_of(inputs->begin(), inputs->end(),
+                  [](const json& v) { return v.get_ref<const std::string&>().find('\0') != std::string::npos; })) {
+    return invalid("inputs must not contain NUL characters");
+  }
   if (auto good = checkJobStart(body, command, *swarm); !good) {
     return good.error();
   }
   // Inputs go round the VMs in order, so more inputs than VMs queue up on the same VMs.
   Job job{newUUID(), call.accountId, swarm->id, command, "running", now(), 0, {}};
-  std::vector<std::string> commands;
   json assignments = json::array();
   for (std::size_t i = 0; i < inputs->size(); ++i) {
     std::string input = (*inputs)[i].get<std::string>();
     const std::string& vmId = swarm->vmIds[i % swarm->vmIds.size()];
     job.results.push_back({vmId, input, 0, "", "", 0, false});
-    commands.push_back(withInput(command, input));
     assignments.push_back({{"vm_id", vmId}, {"input", input}});
   }
   state_.jobs.push_back(job);
-  startJob(job.id, std::move(commands), *timeout, true);
+  startJob(job.id, true, *timeout, true);
   return ok({{"job_id", job.id}, {"assignments", assignments}}, 202);
 }
 

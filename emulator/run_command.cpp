@@ -10,12 +10,17 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 namespace orvex::emulator {
 
 namespace {
 
 constexpr std::size_t kMaxOutput = 1 << 20;
+// The kernel's limit on one string of the environment (MAX_ARG_STRLEN), "INPUT=" and the
+// terminating NUL included.
+constexpr std::size_t kMaxEnvironmentString = 32 * 4096;
 
 struct Pipe {
   int fd[2] = {-1, -1};
@@ -48,6 +53,31 @@ bool drain(int fd, std::string& into, bool& truncated) {
 
 CommandOutcome failed(const std::string& why) {
   return {255, "", why + "\n", 0};
+}
+
+// The emulator's environment without its own INPUT, and the task's input as INPUT. A second
+// INPUT beside the task's would leave it to the shell which one it takes.
+std::vector<std::string> environmentWith(const std::optional<std::string>& input) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("INPUT=")) {
+      env.emplace_back(*e);
+    }
+  }
+  if (input) {
+    env.push_back("INPUT=" + *input);
+  }
+  return env;
+}
+
+// A NULL-terminated array of pointers into `strings`, as execve wants it.
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) {
+    pointers.push_back(s.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 // The time limit of one command, or the emulator stopping, whichever comes first.
@@ -96,7 +126,16 @@ bool awaitExit(pid_t pid, const Deadline& deadline) {
 
 }  // namespace
 
-CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds, const std::atomic<bool>& stop) {
+CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds, const std::atomic<bool>& stop,
+                          const std::optional<std::string>& input) {
+  if (input && std::string_view("INPUT=").size() + input->size() + 1 > kMaxEnvironmentString) {
+    return failed("the input is too long to hand to the command (at most 128 KiB)");
+  }
+  // Made before the fork: the child may only make async-signal-safe calls.
+  std::vector<std::string> argStrings = {"sh", "-c", command};
+  std::vector<std::string> envStrings = environmentWith(input);
+  std::vector<char*> argv = pointersTo(argStrings);
+  std::vector<char*> envp = pointersTo(envStrings);
   std::string dir = (std::filesystem::temp_directory_path() / "orvex-emulator-vm-XXXXXX").string();
   if (mkdtemp(dir.data()) == nullptr) {
     return failed(std::string("cannot create scratch directory: ") + std::strerror(errno));
@@ -124,7 +163,7 @@ CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSecond
     if (chdir(dir.c_str()) != 0) {
       _exit(126);
     }
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    execve("/bin/sh", argv.data(), envp.data());
     _exit(127);
   }
   ::close(out.fd[1]);

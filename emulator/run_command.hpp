@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orvex::emulator {
@@ -14,7 +15,10 @@ struct CommandOutcome {
 };
 
 // Runs a command with /bin/sh -c in a fresh scratch directory that is removed afterwards.
-// The whole process group is killed at the time limit or when `stop` becomes true.
-CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds, const std::atomic<bool>& stop);
+// The whole process group is killed at the time limit or when `stop` becomes true. With an
+// input, the command finds it in the environment variable INPUT, so that the shell expands
+// $INPUT as a value and never reads the input as code; without one, INPUT is not set.
+CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds, const std::atomic<bool>& stop,
+                          const std::optional<std::string>& input = std::nullopt);
 
 }  // namespace orvex::emulator

@@ -111,8 +111,8 @@ class Service {
   Reply jobResults(Call& call);
   Swarm* ownedSwarm(const std::string& accountId, const std::string& id);
   Job* ownedJob(const std::string& accountId, const std::string& id);
-  void startJob(const std::string& jobId, std::vector<std::string> commands, std::int64_t timeoutSeconds,
-                bool parallel);
+  // Runs the job's command for each of its tasks; with `scatter`, each task's input goes to it.
+  void startJob(const std::string& jobId, bool scatter, std::int64_t timeoutSeconds, bool parallel);
   void finishTask(const std::string& jobId, std::size_t index, JobResult result);
 
   // catalogue, balance and usage

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "running_emulator.hpp"
@@ -117,6 +118,9 @@ TEST_F(JobsTest, RefusesBadRequests) {
                         Case{"scatter", {{"command", "x"}, {"ssh_private_key", "k"}, {"inputs", json::array()}},
                              "VALIDATION_ERROR"},
                         Case{"scatter", {{"command", "x"}, {"ssh_private_key", "k"}, {"inputs", {1, 2}}},
+                             "VALIDATION_ERROR"},
+                        Case{"scatter",
+                             {{"command", "x"}, {"ssh_private_key", "k"}, {"inputs", {std::string("a\0b", 3)}}},
                              "VALIDATION_ERROR"}}) {
     HttpReply reply = emulator.post("/v1/me/swarms/" + swarmId + "/" + c.kind, c.body, key);
     EXPECT_EQ(reply.status, 400) << c.body.dump();
@@ -169,6 +173,41 @@ TEST_F(ExecJobsTest, ScatterRunsEachInputAndCountsFailures) {
   EXPECT_EQ(list[1]["stdout"], "got-3\n");
   EXPECT_EQ(list[1]["exit_code"], 3);
   EXPECT_EQ(list[1]["input"], "3");
+}
+
+// Inputs often come from elsewhere (file names, user data): none may reach the shell as code.
+TEST_F(ExecJobsTest, ScatterInputsReachTheCommandAsLiteralText) {
+  auto [swarmId, vms] = swarm(2);
+  ScratchDir dir;
+  std::string canary = dir.path() + "/pwned";
+  const std::vector<std::string> inputs = {
+      "it's",
+      "say \"hi\"",
+      "$(id)",
+      "`id`",
+      "a;id",
+      "'; touch " + canary + "; '",
+      "\"; touch " + canary + "; \"",
+      "$(touch " + canary + ")",
+      "`touch " + canary + "`",
+      "x && touch " + canary,
+      "$INPUT",
+  };
+  // Quoted as the documentation advises, and bare as in its first examples.
+  for (const char* command : {"printf '%s\\n' \"$INPUT\"", "echo $INPUT", "echo \"item $INPUT\""}) {
+    HttpReply scatter = start(swarmId, "scatter", {{"command", command}, {"inputs", inputs}});
+    ASSERT_EQ(scatter.status, 202) << scatter.text;
+    std::string jobId = scatter.body.value("job_id", "");
+    EXPECT_EQ(finished(jobId)["status"], "completed") << command;
+    json list = results(jobId)["results"];
+    ASSERT_EQ(list.size(), inputs.size()) << command;
+    std::string prefix = std::string(command).starts_with("echo \"item") ? "item " : "";
+    for (const json& r : list) {
+      EXPECT_EQ(r["stdout"], prefix + r.value("input", "") + "\n") << command;
+      EXPECT_EQ(r["stderr"], "") << command << " with " << r["input"];
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(canary)) << "an input ran as a command";
 }
 
 TEST_F(ExecJobsTest, TimeLimitEndsAJobWith124) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +84,28 @@ TEST(RunCommand, CapsEachStreamAtOneMebibyte) {
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out.size(), 1u << 20);
   EXPECT_EQ(outcome.err, "small\n[output truncated at 1 MiB]\n");
+}
+
+TEST(RunCommand, HandsTheInputOverAsINPUTOnly) {
+  // An INPUT of the emulator's own never reaches a command, beside the task's or instead of it.
+  ASSERT_EQ(setenv("INPUT", "the emulator's", 1), 0);
+  const char* command = "printf '%s|' \"${INPUT-unset}\"; env | grep -c '^INPUT='";
+  CommandOutcome without = runCommand(command, 30, kKeepRunning);
+  CommandOutcome with = runCommand(command, 30, kKeepRunning, std::string("a b\nc"));
+  CommandOutcome empty = runCommand(command, 30, kKeepRunning, std::string());
+  unsetenv("INPUT");
+  EXPECT_EQ(without.out, "unset|0\n") << without.err;
+  EXPECT_EQ(with.out, "a b\nc|1\n") << with.err;
+  EXPECT_EQ(empty.out, "|1\n") << empty.err;
+
+  // The kernel takes an environment string of at most 128 KiB.
+  CommandOutcome tooLong = runCommand("true", 30, kKeepRunning, std::string(128 << 10, 'x'));
+  EXPECT_EQ(tooLong.exitCode, 255);
+  EXPECT_EQ(tooLong.err, "the input is too long to hand to the command (at most 128 KiB)\n");
+  CommandOutcome longest = runCommand("printf %s \"$INPUT\" | wc -c", 30, kKeepRunning,
+                                      std::string((128 << 10) - 7, 'x'));
+  EXPECT_EQ(longest.exitCode, 0) << longest.err;
+  EXPECT_EQ(longest.out, std::to_string((128 << 10) - 7) + "\n");
 }
 
 TEST(RunCommand, StopsWhenTheEmulatorStops) {
