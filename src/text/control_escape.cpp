@@ -1,0 +1,101 @@
+#include "text/control_escape.hpp"
+
+#include "text/quote.hpp"
+
+namespace orvex::text {
+
+namespace {
+
+// One character of the text as the escaping sees it.
+struct Char {
+    enum class Shown { AsIs, Byte, CodePoint };  // kept, \xNN, \u00NN
+    size_t length;
+    Shown shown;
+    unsigned value;  // the byte or code point an escape names
+};
+
+Char charAt(std::string_view text, size_t i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+        const bool control = (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f;
+        return {1, control ? Char::Shown::Byte : Char::Shown::AsIs, byte};
+    }
+    char32_t cp = 0;
+    const size_t length = decodeUTF8(text, i, cp);
+    if (length == 0) {
+        return {1, byte <= 0x9f ? Char::Shown::Byte : Char::Shown::AsIs, byte};
+    }
+    const bool c1 = cp <= 0x9f;  // a valid sequence of two or more bytes is U+0080 or above
+    return {length, c1 ? Char::Shown::CodePoint : Char::Shown::AsIs, static_cast<unsigned>(cp)};
+}
+
+// "\x1b" for a byte, "\u009b" for a C1 code point.
+std::string_view escapeOf(const Char& c, char (&buf)[8]) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    size_t n = 0;
+    buf[n++] = '\\';
+    if (c.shown == Char::Shown::CodePoint) {
+        buf[n++] = 'u';
+        buf[n++] = '0';
+        buf[n++] = '0';
+    } else {
+        buf[n++] = 'x';
+    }
+    buf[n++] = kHex[(c.value >> 4) & 0xf];
+    buf[n++] = kHex[c.value & 0xf];
+    return {buf, n};
+}
+
+}  // namespace
+
+size_t escapeControls(std::string_view text, size_t from, size_t stop,
+                      const std::function<void(std::string_view)>& put) {
+    size_t i = from;
+    size_t kept = from;  // start of the run of bytes kept as they are
+    char buf[8];
+    while (i < stop) {
+        if constexpr (word_scan::kUsable) {
+            if (i + 8 <= stop) {
+                const uint64_t found = escapeSuspects(word_scan::load(text.data() + i));
+                if (found == 0) {
+                    i += 8;
+                    continue;
+                }
+                i += word_scan::lowest(found);
+            }
+        }
+        const Char c = charAt(text, i);
+        if (c.shown != Char::Shown::AsIs) {
+            if (i > kept) {
+                put(text.substr(kept, i - kept));
+            }
+            put(escapeOf(c, buf));
+            kept = i + c.length;
+        }
+        i += c.length;
+    }
+    if (i > kept) {
+        put(text.substr(kept, i - kept));
+    }
+    return i;
+}
+
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    escapeControls(text, 0, text.size(), [&out](std::string_view piece) { out.append(piece); });
+    return out;
+}
+
+size_t escapedWidthAt(std::string_view text, size_t i, size_t& length) {
+    const Char c = charAt(text, i);
+    length = c.length;
+    switch (c.shown) {
+        case Char::Shown::AsIs: return 1;
+        case Char::Shown::Byte: return 4;
+        case Char::Shown::CodePoint: return 6;
+    }
+    return 1;
+}
+
+}  // namespace orvex::text

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "text/word_scan.hpp"
+
+namespace orvex::text {
+
+// Text from elsewhere (the service above all) must not drive the terminal it is printed
+// on: no retitling, clearing or cursor moves. Its control characters are therefore shown
+// as visible escapes: C0 controls other than tab and newline, and DEL, as \xNN; C1
+// controls (U+0080..U+009F in UTF-8) as \u00NN; and a byte 0x80..0x9F that is no part of
+// valid UTF-8 as \xNN, since an 8-bit terminal reads 0x9B alone as CSI. Everything else,
+// other bytes that are not UTF-8 included, is kept as it is.
+
+// Escapes text[from, stop) and hands the result to `put` in order: the bytes kept as they
+// are in runs as long as possible, each escape on its own. A UTF-8 sequence that begins
+// before stop is read whole from `text`, so the walk can end up to three bytes past stop;
+// returns where it ended. A sequence cut off by the end of `text` counts as bytes that are
+// not UTF-8.
+size_t escapeControls(std::string_view text, size_t from, size_t stop,
+                      const std::function<void(std::string_view)>& put);
+
+// The whole of text, escaped.
+std::string escapeControls(std::string_view text);
+
+// How many characters the character at text[i] shows as once escaped (one, or the length
+// of its escape); sets `length` to its length in bytes.
+size_t escapedWidthAt(std::string_view text, size_t i, size_t& length);
+
+// The bytes of an eight-byte word that may need a look (word_scan flags): C0 controls,
+// tab and newline among them, DEL, and everything from 0x80 up. A word without any is
+// printable ASCII and is shown as it is.
+inline uint64_t escapeSuspects(uint64_t word) {
+    namespace ws = word_scan;
+    return ws::below(word, 0x20) | ws::equal(word, 0x7f) | ws::high(word);
+}
+
+}  // namespace orvex::text
