@@ -5,6 +5,7 @@
 #include "commands/balance_commands.hpp"
 #include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
+#include "commands/print_json.hpp"
 #include "text/json_writer.hpp"
 #include "text/numbers.hpp"
 #include "text/rfc3339.hpp"
@@ -108,7 +109,7 @@ Result<> outputBalanceJSON(const client::BalanceResponse& balance,
     if (!doc) {
         return fail(doc.error());
     }
-    out << *doc;
+    printJSONDocument(out, *doc);
     return {};
 }
 

@@ -1,17 +1,27 @@
 #pragma once
 
 #include <ostream>
+#include <string_view>
 
 #include "base/error.hpp"
 #include "client/json_output.hpp"
+#include "text/output_filter.hpp"
 
 namespace orvex::commands {
 
 // Writes a record as the one JSON document of a --json option. Its failure is returned
-// as it is, without a context of the command's.
+// as it is, without a context of the command's. The document escapes its strings itself
+// and goes out byte for byte as written.
 template <class Record>
 Result<> printJSON(std::ostream& out, const Record& record) {
+    const text::VerbatimOutput verbatim(out);
     return client::writeJSON(out, record);
+}
+
+// Writes a --json document made whole beforehand, byte for byte as printJSON does.
+inline void printJSONDocument(std::ostream& out, std::string_view document) {
+    const text::VerbatimOutput verbatim(out);
+    out << document;
 }
 
 }  // namespace orvex::commands
