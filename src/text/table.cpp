@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/prefault.hpp"
-#include "text/quote.hpp"
+#include "text/control_escape.hpp"
 #include "text/word_scan.hpp"
 
 namespace orvex::text {
@@ -38,25 +38,29 @@ size_t cellEnd(std::string_view s) {
     return std::string_view::npos;
 }
 
-size_t codePoints(std::string_view s) {
-    // Most cells are ASCII, and then the count is the size: seen eight bytes at a time,
-    // the last word overlapping the one before it.
+// How wide a cell shows once its control characters are escaped: most cells are
+// printable ASCII, and then the width is the size, seen eight bytes at a time, the last
+// word overlapping the one before it.
+size_t shownWidth(std::string_view s) {
     size_t ascii = 0;
-    while (ascii + 8 <= s.size() && word_scan::high(word_scan::load(s.data() + ascii)) == 0) {
+    while (ascii + 8 <= s.size() && escapeSuspects(word_scan::load(s.data() + ascii)) == 0) {
         ascii += 8;
     }
     if (s.size() >= 8 && ascii + 8 > s.size() &&
-        word_scan::high(word_scan::load(s.data() + s.size() - 8)) == 0) {
+        escapeSuspects(word_scan::load(s.data() + s.size() - 8)) == 0) {
         return s.size();
     }
     size_t n = ascii;
-    for (size_t i = ascii; i < s.size(); ++n) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
+    for (size_t i = ascii; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte >= 0x20 && byte < 0x7f) {
             ++i;
+            ++n;
             continue;
         }
-        char32_t cp;
-        i += std::max<size_t>(decodeUTF8(s, i, cp), 1);
+        size_t length = 1;
+        n += escapedWidthAt(s, i, length);
+        i += length;
     }
     return n;
 }
@@ -132,7 +136,7 @@ void Table::discard() {
 // A cell that ends at a tab belongs to the column of its position in the line, and to
 // the block of that column that previous lines left open, or to a new one.
 void Table::endCell(size_t end) {
-    const size_t width = codePoints(std::string_view(text_).substr(cellStart_, end - cellStart_));
+    const size_t width = shownWidth(std::string_view(text_).substr(cellStart_, end - cellStart_));
     const size_t block = BlockAssigner(openBlocks_).blockOf(lineCells_, blockWidths_.size());
     if (block == blockWidths_.size()) {
         blockWidths_.push_back(0);
@@ -187,7 +191,7 @@ public:
             if (rest[stop] == '\t') {
                 const size_t block = blocks_.blockOf(column_, opened_);
                 opened_ = std::max(opened_, block + 1);
-                table_.emit(cell, table_.blockWidths_[block] + kPadding - codePoints(cell));
+                table_.emit(cell, table_.blockWidths_[block] + kPadding - shownWidth(cell));
                 ++column_;
             } else {
                 table_.emit(cell, 0);

@@ -15,7 +15,8 @@ namespace orvex::text {
 // is written as it is. A column is a run of consecutive lines that all have a cell in
 // it, as wide as its widest cell plus two spaces of padding; a line with fewer cells
 // ends the runs of the columns it lacks. Widths count code points, so accented names
-// line up (a byte that is not valid UTF-8 counts as one).
+// line up, and a control character counts as wide as the escape it is shown as on the
+// terminal (control_escape.hpp); another byte that is not valid UTF-8 counts as one.
 //
 // Text may be written in any pieces. Nothing reaches the stream before flush(), except
 // in large chunks once no column is open any more; after flush() the table is empty and

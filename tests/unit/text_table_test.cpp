@@ -55,11 +55,16 @@ TEST(Table, AlignsColumnsToTheWidestCellPlusTwo) {
          "Bob  ok\n"
          "Zo   ok\n"
          "\xe6\x9d\xb1\xe4\xba\xac   ok\n"},
-        {"a byte that is not UTF-8 counts as one",
+        {"a byte that is not UTF-8 counts as one, or as its escape from 0x80 to 0x9f",
          "\xff\xfe\tx\nabc\ty\n\xe2\x82\ty\n",
-         "\xff\xfe   x\n"
-         "abc  y\n"
-         "\xe2\x82   y\n"},
+         "\xff\xfe     x\n"
+         "abc    y\n"
+         "\xe2\x82  y\n"},
+        {"a control character is as wide as its escape: \\x1b, \\u009b",
+         "\x1b[2J\tx\n\xc2\x9b\ty\nabcdefg\tz\n",
+         "\x1b[2J  x\n"
+         "\xc2\x9b   y\n"
+         "abcdefg  z\n"},
         {"a last line without a newline is aligned and written as it is",
          "a\tb\nccc\td",
          "a    b\n"
@@ -131,6 +136,10 @@ TEST(Table, CellsOfEveryLengthAlign) {
         // A code point of two bytes at the end is one column wide.
         EXPECT_EQ(aligned(cell + "\xC3\xA9\tend\n" + cell + "yy\tz\n"),
                   cell + "\xC3\xA9" + std::string(3, ' ') + "end\n" + cell + "yy  z\n")
+            << i;
+        // A control character counts as wide as its escape (\x07) wherever it stands.
+        EXPECT_EQ(aligned(cell + "\a\tend\n" + cell + "y\tz\n"),
+                  cell + "\a" + std::string(2, ' ') + "end\n" + cell + "y" + std::string(5, ' ') + "z\n")
             << i;
     }
 }
