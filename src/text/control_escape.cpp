@@ -55,6 +55,14 @@ size_t escapeControls(std::string_view text, size_t from, size_t stop,
     char buf[8];
     while (i < stop) {
         if constexpr (word_scan::kUsable) {
+            // Plain text, nearly all of any output, passes sixteen bytes at a time.
+            while (i + 16 <= stop && (escapeSuspects(word_scan::load(text.data() + i)) |
+                                      escapeSuspects(word_scan::load(text.data() + i + 8))) == 0) {
+                i += 16;
+            }
+            if (i == stop) {
+                break;
+            }
             if (i + 8 <= stop) {
                 const uint64_t found = escapeSuspects(word_scan::load(text.data() + i));
                 if (found == 0) {

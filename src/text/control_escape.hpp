@@ -34,10 +34,12 @@ size_t escapedWidthAt(std::string_view text, size_t i, size_t& length);
 
 // The bytes of an eight-byte word that may need a look (word_scan flags): C0 controls,
 // tab and newline among them, DEL, and everything from 0x80 up. A word without any is
-// printable ASCII and is shown as it is.
+// printable ASCII and is shown as it is. Per byte, the subtraction wraps below 0x20 and
+// from 0xa0 up leaves the high bit, and the addition reaches 0x80 from 0x7f to 0xfe; a
+// borrow or carry starts only at a flagged byte, so the lowest flag is always a true one.
 inline uint64_t escapeSuspects(uint64_t word) {
     namespace ws = word_scan;
-    return ws::below(word, 0x20) | ws::equal(word, 0x7f) | ws::high(word);
+    return ((word - ws::kOnes * 0x20) | (word + ws::kOnes)) & ws::kHighs;
 }
 
 }  // namespace orvex::text

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace orvex::text {
@@ -44,6 +45,29 @@ TEST(ControlEscape, FoundAtEveryPosition) {
             std::string want = in;
             want.replace(at, 1, "\\x1b");
             EXPECT_EQ(escapeControls(in), want) << length << " " << at;
+        }
+    }
+}
+
+// Every byte on its own, after a byte whose test carries (0xff) or borrows (0x00) into
+// the next one, at every position of the words looked at.
+TEST(ControlEscape, EveryByteValueAfterEveryNeighbour) {
+    const struct {
+        std::string text, shown;
+    } neighbours[] = {{"", ""}, {"\xff", "\xff"}, {std::string(1, '\0'), "\\x00"}};
+    for (int value = 0; value < 256; ++value) {
+        const char c = static_cast<char>(value);
+        const bool kept =
+            (value >= 0x20 && value < 0x7f) || c == '\t' || c == '\n' || value >= 0xa0;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", value);
+        const std::string shown = kept ? std::string(1, c) : std::string(hex);
+        for (const auto& before : neighbours) {
+            for (size_t at = 0; at < 16; ++at) {
+                const std::string x(at, 'x'), y(16, 'y');
+                EXPECT_EQ(escapeControls(x + before.text + c + y), x + before.shown + shown + y)
+                    << value << " at " << at << " after " << before.shown;
+            }
         }
     }
 }
