@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "base/prefault.hpp"
 #include "text/control_escape.hpp"
@@ -40,8 +41,16 @@ size_t cellEnd(std::string_view s) {
 
 // How wide a cell shows once its control characters are escaped: most cells are
 // printable ASCII, and then the width is the size, seen eight bytes at a time, the last
-// word overlapping the one before it.
+// word overlapping the one before it; a short cell is seen as one word filled up with
+// spaces.
 size_t shownWidth(std::string_view s) {
+    if (s.size() < 8) {
+        uint64_t word = word_scan::kOnes * ' ';
+        std::memcpy(&word, s.data(), s.size());
+        if (escapeSuspects(word) == 0) {
+            return s.size();
+        }
+    }
     size_t ascii = 0;
     while (ascii + 8 <= s.size() && escapeSuspects(word_scan::load(s.data() + ascii)) == 0) {
         ascii += 8;
