@@ -1,8 +1,10 @@
 #include "text/output_filter.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/control_escape.hpp"
+#include "text/secrets.hpp"
 
 namespace orvex::text {
 
@@ -14,6 +16,13 @@ constexpr size_t kBuffer = 64 * 1024;
 // The longest UTF-8 character but one: a character that begins before the held tail ends
 // inside the buffer.
 constexpr size_t kHeldBack = 3;
+
+// What is held back between flushes: also the longest secret form but one, so a secret
+// that begins before the held tail ends inside the buffer and is found whole.
+size_t heldBack() {
+    const size_t longest = longestSecretForm();
+    return std::max(kHeldBack, longest > 0 ? longest - 1 : 0);
+}
 
 }  // namespace
 
@@ -53,12 +62,60 @@ bool OutputFilter::drain(bool everything) {
     if (verbatim_) {
         put(text);
     } else {
-        const size_t held = everything ? 0 : kHeldBack;
+        const size_t held = everything ? 0 : heldBack();
         const size_t stop = text.size() > held ? text.size() - held : 0;
-        end = escapeControls(text, 0, stop, [this](std::string_view piece) { put(piece); });
+        end = maskAndEscape(text, stop);
     }
     restart(text.size() - end);
     return !failed_;
+}
+
+// Masks the secrets and escapes the rest of text[0, stop); returns where it ended, at or
+// past stop (the end of a character or secret that begins before it).
+size_t OutputFilter::maskAndEscape(std::string_view text, size_t stop) {
+    const auto putPiece = [this](std::string_view piece) { put(piece); };
+    findSecrets(text);
+    size_t i = 0;
+    for (const auto& [start, end] : secrets_) {
+        if (start >= stop) {
+            return escapeControls(text.substr(0, start), i, stop, putPiece);
+        }
+        escapeControls(text.substr(0, start), i, start, putPiece);
+        put(kSecretMask);
+        i = end;
+    }
+    return escapeControls(text, i, stop, putPiece);
+}
+
+// Sets secrets_ to where the text holds a secret form, in order; overlapping or adjacent
+// finds make one range, shown as one mask.
+void OutputFilter::findSecrets(std::string_view text) {
+    secrets_.clear();
+    for (const std::string& form : secretForms()) {
+        for (size_t from = 0; from + form.size() <= text.size();) {
+            const void* hit =
+                memmem(text.data() + from, text.size() - from, form.data(), form.size());
+            if (hit == nullptr) {
+                break;
+            }
+            const auto at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+            secrets_.emplace_back(at, at + form.size());
+            from = at + 1;
+        }
+    }
+    if (secrets_.size() < 2) {
+        return;
+    }
+    std::sort(secrets_.begin(), secrets_.end());
+    size_t merged = 0;
+    for (size_t k = 1; k < secrets_.size(); ++k) {
+        if (secrets_[k].first <= secrets_[merged].second) {
+            secrets_[merged].second = std::max(secrets_[merged].second, secrets_[k].second);
+        } else {
+            secrets_[++merged] = secrets_[k];
+        }
+    }
+    secrets_.resize(merged + 1);
 }
 
 bool OutputFilter::put(std::string_view bytes) {
@@ -72,12 +129,20 @@ bool OutputFilter::put(std::string_view bytes) {
     return !failed_;
 }
 
-// Starts the buffer afresh with the last `keep` bytes of the text in it.
+// Starts the buffer afresh with the last `keep` bytes of the text in it. The buffer grows
+// to hold a few times the longest secret, so that what is held back leaves room to fill.
 void OutputFilter::restart(size_t keep) {
-    char* start = buffer_.data();
-    if (keep > 0) {
-        std::memmove(start, pptr() - keep, keep);
+    const size_t wanted = std::max(kBuffer, 4 * (longestSecretForm() + kHeldBack));
+    if (buffer_.size() < wanted) {
+        std::vector<char> larger(wanted);
+        if (keep > 0) {
+            std::memcpy(larger.data(), pptr() - keep, keep);
+        }
+        buffer_.swap(larger);
+    } else if (keep > 0) {
+        std::memmove(buffer_.data(), pptr() - keep, keep);
     }
+    char* start = buffer_.data();
     setp(start, start + buffer_.size() - 1);
     pbump(static_cast<int>(keep));
 }

@@ -4,17 +4,20 @@
 #include <ostream>
 #include <streambuf>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvex::text {
 
 // Stands between the program and one of its standard streams, so that no print site can
 // forget it: every report, listing and error message reaches the terminal through here.
-// Control characters become visible escapes (control_escape.hpp).
+// Control characters become visible escapes (control_escape.hpp), and the secrets the
+// program has sent to the service become masks (secrets.hpp).
 //
 // Text is handed on when the buffer fills and at every flush. Between flushes the last
-// few bytes are held back, so that a UTF-8 character written in two pieces is still seen
-// whole.
+// few bytes are held back, so that a UTF-8 character or a secret written in two pieces
+// is still seen whole; a flush hands on everything, so each piece of text written whole
+// between two flushes (an error message, a cell) is masked whole.
 class OutputFilter : public std::streambuf {
 public:
     explicit OutputFilter(std::streambuf& target);
@@ -35,11 +38,14 @@ private:
     // Hands on what is buffered, all of it or all but the tail held back; false when the
     // target failed.
     bool drain(bool everything);
+    size_t maskAndEscape(std::string_view text, size_t stop);
+    void findSecrets(std::string_view text);
     bool put(std::string_view bytes);
     void restart(size_t keep);
 
     std::streambuf& target_;
     std::vector<char> buffer_;
+    std::vector<std::pair<size_t, size_t>> secrets_;  // found in the buffer: [begin, end)
     bool verbatim_ = false;
     bool failed_ = false;
 };
