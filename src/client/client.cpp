@@ -2,6 +2,7 @@
 
 #include "client/transport.hpp"
 #include "text/quote.hpp"
+#include "text/secrets.hpp"
 
 namespace orvex::client {
 
@@ -42,6 +43,11 @@ Result<> Client::doRequest(const Request& request, const BodyDecoder& result) {
 }
 
 Result<Response> Client::doRequestRaw(const Request& request, const BodyDecoder* stream) {
+    if (request.withKey) {
+        // The service, or a proxy on the way, may repeat the request in its reply: a key
+        // that goes out is masked in everything printed from now on.
+        text::addSecret(apiKey_);
+    }
     return send(Transfer{
         .method = request.method,
         .url = baseURL_ + request.path,

@@ -4,6 +4,7 @@
 #include "client/client.hpp"
 #include "client/json_body.hpp"
 #include "client/json_decode.hpp"
+#include "text/secrets.hpp"
 
 namespace orvex::client {
 
@@ -30,11 +31,15 @@ Result<SpawnBatchResponse> Client::SpawnBatch(const std::string& projectID,
         *this, formPath("/v1/me/project/{}/spawn-batch", {projectID}), opts);
 }
 
+// The private key goes out in the request body, which a reply may repeat: it is masked in
+// everything printed from now on.
 Result<SwarmRunResponse> Client::RunSwarm(const std::string& swarmID, SwarmRunOptions opts) {
+    text::addSecret(opts.SSHPrivateKey);
     return postOptions<SwarmRunResponse>(*this, formPath("/v1/me/swarms/{}/run", {swarmID}), opts);
 }
 
 Result<ScatterResponse> Client::ScatterSwarm(const std::string& swarmID, ScatterOptions opts) {
+    text::addSecret(opts.SSHPrivateKey);
     return postOptions<ScatterResponse>(*this, formPath("/v1/me/swarms/{}/scatter", {swarmID}),
                                         opts);
 }
