@@ -50,6 +50,28 @@ OutputFilter::int_type OutputFilter::overflow(int_type c) {
     return traits_type::not_eof(c);
 }
 
+// A large write (a listing's chunk) is looked at where it stands rather than copied into
+// the buffer: its start goes in first, so that the tail held back before it is seen
+// together with it, and then only what is held back at its end is kept.
+std::streamsize OutputFilter::xsputn(const char* s, std::streamsize count) {
+    const auto n = static_cast<size_t>(count);
+    const size_t held = heldBack();
+    if (verbatim_ || n < kBuffer / 2 || n <= 2 * held) {
+        return std::streambuf::xsputn(s, count);
+    }
+    std::streambuf::xsputn(s, static_cast<std::streamsize>(held));
+    drain(false);
+    // What the buffer still holds is the end of the part just put in.
+    const size_t from = held - static_cast<size_t>(pptr() - pbase());
+    restart(0);
+    const std::string_view text(s + from, n - from);
+    const size_t end = maskAndEscape(text, text.size() - held);
+    const std::string_view tail = text.substr(end);
+    std::memcpy(pbase(), tail.data(), tail.size());
+    pbump(static_cast<int>(tail.size()));
+    return failed_ ? 0 : count;
+}
+
 int OutputFilter::sync() {
     const bool drained = drain(true);
     const bool synced = target_.pubsync() == 0;

@@ -32,6 +32,7 @@ public:
 
 protected:
     int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* s, std::streamsize count) override;
     int sync() override;
 
 private:

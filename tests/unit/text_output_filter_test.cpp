@@ -31,13 +31,18 @@ TEST(OutputFilter, PiecesAreEscapedAsTheWholeText) {
     }
 }
 
-// The buffer is handed on when it fills; a character that straddles its end is still
-// seen whole, and a control character is never handed on raw.
+// The buffer is handed on when it fills, and a large write is looked at where it stands;
+// a character that straddles the end of either is still seen whole, and a control
+// character is never handed on raw.
 TEST(OutputFilter, ACharacterAcrossTheBufferEndIsSeenWhole) {
-    for (size_t filler = 64 * 1024 - 6; filler <= 64 * 1024 + 2; ++filler) {
-        const std::string text = std::string(filler, 'x') + "\xc2\x9b\xe2\x80\x94\x1b" + "tail";
-        EXPECT_EQ(filtered(text, text.size()), escapeControls(text)) << filler;
-        EXPECT_EQ(filtered(text, 4096), escapeControls(text)) << filler;
+    for (size_t end : {size_t{40000}, size_t{64 * 1024}}) {
+        for (size_t filler = end - 6; filler <= end + 2; ++filler) {
+            const std::string text =
+                std::string(filler, 'x') + "\xc2\x9b\xe2\x80\x94\x1b" + "tail" + std::string(filler, 'y');
+            for (size_t piece : {text.size(), size_t{4096}, size_t{40000}}) {
+                EXPECT_EQ(filtered(text, piece), escapeControls(text)) << filler << " " << piece;
+            }
+        }
     }
 }
 

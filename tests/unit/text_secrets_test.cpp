@@ -75,9 +75,14 @@ TEST(Secrets, MaskedAcrossPiecesAndTheBufferEnd) {
     for (size_t piece = 1; piece <= text.size(); ++piece) {
         EXPECT_EQ(shown(text, piece), "a ******** b\n") << "pieces of " << piece;
     }
-    for (size_t filler = 64 * 1024 - 40; filler <= 64 * 1024 + 2; ++filler) {
-        const std::string longText = std::string(filler, 'x') + secret + "\x1b";
-        EXPECT_EQ(shown(longText, 4096), std::string(filler, 'x') + "********\\x1b") << filler;
+    for (size_t end : {size_t{40000}, size_t{64 * 1024}}) {
+        for (size_t filler = end - 40; filler <= end + 2; ++filler) {
+            const std::string longText = std::string(filler, 'x') + secret + "\x1b" + std::string(end, 'y');
+            for (size_t piece : {size_t{4096}, size_t{40000}, longText.size()}) {
+                EXPECT_EQ(shown(longText, piece), std::string(filler, 'x') + "********\\x1b" + std::string(end, 'y'))
+                    << filler << " " << piece;
+            }
+        }
     }
 }
 
@@ -89,7 +94,9 @@ TEST(Secrets, ASecretLargerThanTheBufferIsMaskedWhole) {
         secret += std::to_string(i * 7919) + "+";
     }
     addSecret(secret);
-    EXPECT_EQ(shown("begin " + secret + " end\n", 4096), "begin ******** end\n");
+    for (size_t piece : {size_t{4096}, size_t{300 * 1024}}) {
+        EXPECT_EQ(shown("begin " + secret + " end\n", piece), "begin ******** end\n") << piece;
+    }
 }
 
 TEST(Secrets, RepeatedOrTouchingSecretsAndControlsAround) {
