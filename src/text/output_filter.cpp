@@ -56,7 +56,7 @@ OutputFilter::int_type OutputFilter::overflow(int_type c) {
 std::streamsize OutputFilter::xsputn(const char* s, std::streamsize count) {
     const auto n = static_cast<size_t>(count);
     const size_t held = heldBack();
-    if (verbatim_ || n < kBuffer / 2 || n <= 2 * held) {
+    if (n < kBuffer / 2 || n <= 2 * held) {
         return std::streambuf::xsputn(s, count);
     }
     std::streambuf::xsputn(s, static_cast<std::streamsize>(held));
@@ -80,33 +80,37 @@ int OutputFilter::sync() {
 
 bool OutputFilter::drain(bool everything) {
     const std::string_view text(pbase(), static_cast<size_t>(pptr() - pbase()));
-    size_t end = text.size();
-    if (verbatim_) {
-        put(text);
-    } else {
-        const size_t held = everything ? 0 : heldBack();
-        const size_t stop = text.size() > held ? text.size() - held : 0;
-        end = maskAndEscape(text, stop);
-    }
+    const size_t held = everything ? 0 : heldBack();
+    const size_t stop = text.size() > held ? text.size() - held : 0;
+    const size_t end = maskAndEscape(text, stop);
     restart(text.size() - end);
     return !failed_;
 }
 
-// Masks the secrets and escapes the rest of text[0, stop); returns where it ended, at or
+// Masks the secrets and shows the rest of text[0, stop); returns where it ended, at or
 // past stop (the end of a character or secret that begins before it).
 size_t OutputFilter::maskAndEscape(std::string_view text, size_t stop) {
-    const auto putPiece = [this](std::string_view piece) { put(piece); };
     findSecrets(text);
     size_t i = 0;
     for (const auto& [start, end] : secrets_) {
         if (start >= stop) {
-            return escapeControls(text.substr(0, start), i, stop, putPiece);
+            return showFrom(text.substr(0, start), i, stop);
         }
-        escapeControls(text.substr(0, start), i, start, putPiece);
+        showFrom(text.substr(0, start), i, start);
         put(kSecretMask);
         i = end;
     }
-    return escapeControls(text, i, stop, putPiece);
+    return showFrom(text, i, stop);
+}
+
+// Hands on text[from, stop), escaped unless verbatim; returns where it ended.
+size_t OutputFilter::showFrom(std::string_view text, size_t from, size_t stop) {
+    if (verbatim_) {
+        const size_t end = std::min(stop, text.size());
+        put(text.substr(from, end - std::min(from, end)));
+        return std::max(from, end);
+    }
+    return escapeControls(text, from, stop, [this](std::string_view piece) { put(piece); });
 }
 
 // Sets secrets_ to where the text holds a secret form, in order; overlapping or adjacent

@@ -26,8 +26,8 @@ public:
     OutputFilter(const OutputFilter&) = delete;
     OutputFilter& operator=(const OutputFilter&) = delete;
 
-    // While on, bytes go to the target exactly as written. For documents that are made
-    // for programs and escape their text themselves (--json).
+    // While on, control characters go to the target as written; secrets are still masked.
+    // For documents that are made for programs and escape their text themselves (--json).
     void setVerbatim(bool on);
 
 protected:
@@ -40,6 +40,7 @@ private:
     // target failed.
     bool drain(bool everything);
     size_t maskAndEscape(std::string_view text, size_t stop);
+    size_t showFrom(std::string_view text, size_t from, size_t stop);
     void findSecrets(std::string_view text);
     bool put(std::string_view bytes);
     void restart(size_t keep);
@@ -67,8 +68,8 @@ private:
     OutputFilter filter_;
 };
 
-// Lets a document through a stream's OutputFilter unchanged while it lives; on a stream
-// without a filter it does nothing.
+// Lets a document's control characters through a stream's OutputFilter unchanged while it
+// lives (secrets stay masked); on a stream without a filter it does nothing.
 class VerbatimOutput {
 public:
     explicit VerbatimOutput(std::ostream& stream);

@@ -106,5 +106,27 @@ TEST(Secrets, RepeatedOrTouchingSecretsAndControlsAround) {
               "******** ********\\x07" + secret.substr(1));
 }
 
+// A --json document keeps its control characters but not the user's secrets, also when
+// it arrives in pieces larger than the filter's buffer.
+TEST(Secrets, MaskedInVerbatimDocumentsToo) {
+    const std::string secret = "ovx_json_abcdefghij";
+    addSecret(secret);
+    const std::string filler(100000, 'x');
+    const std::string document = "{\"s\": \"\x7f" + secret + "\"}" + filler + secret + "\n";
+    for (size_t piece : {size_t{3}, size_t{4096}, document.size()}) {
+        std::ostringstream target;
+        OutputFilter filter(*target.rdbuf());
+        std::ostream out(&filter);
+        {
+            const VerbatimOutput verbatim(out);
+            for (size_t i = 0; i < document.size(); i += piece) {
+                out << std::string_view(document).substr(i, piece);
+            }
+        }
+        out.flush();
+        EXPECT_EQ(target.str(), "{\"s\": \"\x7f********\"}" + filler + "********\n") << piece;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::text
