@@ -55,16 +55,20 @@ Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKe
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));
     }
-    if (listed->VMs.empty()) {
+    printSSHConfig(listed->VMs.items, out);
+    return {};
+}
+
+void printSSHConfig(const std::vector<client::VMResponse>& vms, std::ostream& out) {
+    if (vms.empty()) {
         out << "# No VMs found. Run 'orvex vm spawn' to create one.\n";
-        return {};
+        return;
     }
     out << "# Orvex VM SSH configuration\n";
     out << "# Add this to your ~/.ssh/config file\n\n";
-    for (const auto& vm : listed->VMs) {
+    for (const auto& vm : vms) {
         writeVM(vm, out);
     }
-    return {};
 }
 
 cli::Command sshConfigCommand() {

@@ -3,8 +3,10 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.hpp"
+#include "client/records/projects.hpp"
 
 // `orvex ssh-config`: SSH client configuration for every VM of the account.
 namespace orvex::commands {
@@ -13,6 +15,10 @@ namespace orvex::commands {
 // service becomes configuration only as an IPv6 literal and an alias of letters, digits
 // and "-": any other VM gets a comment instead of a block.
 Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey, std::ostream& out);
+
+// The text for a listing: the header and a block or a comment line per VM, or the one
+// line that says there are none.
+void printSSHConfig(const std::vector<client::VMResponse>& vms, std::ostream& out);
 
 // "Host orvex-vm-<alias>", "  HostName <ipv6>", "  User ubuntu", one line each.
 std::string formatSSHConfigBlock(const std::string& vmID, const std::string& ipv6);
