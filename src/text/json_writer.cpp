@@ -84,17 +84,52 @@ void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
 }
 
+namespace {
+
+// The shortest digits that read back as d, written without an exponent: 12.5, 0.000001,
+// and past 2^53 the digits followed by zeros (1152921504606847000 for 2^60), where the
+// library's fixed form would spell out every digit of the binary value
+// (1152921504606846976), which is no shorter in characters but is in digits.
+std::string fixedShortest(double d) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t e = sci.find('e');
+    int exponent = 0;
+    std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), res.ptr, exponent);
+    std::string digits;
+    for (const char c : sci.substr(0, e)) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    std::string out = std::signbit(d) ? "-" : "";
+    const long whole = exponent + 1;  // digits before the point
+    if (whole <= 0) {
+        out.append("0.").append(static_cast<size_t>(-whole), '0').append(digits);
+    } else if (static_cast<size_t>(whole) >= digits.size()) {
+        out.append(digits).append(static_cast<size_t>(whole) - digits.size(), '0');
+    } else {
+        const auto point = static_cast<size_t>(whole);
+        out.append(digits, 0, point).append(".").append(digits, point);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string jsonNumber(double d) {
     const double magnitude = std::fabs(d);
     const bool exponent = magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21);
+    if (!exponent) {
+        return fixedShortest(d);
+    }
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d,
-                                   exponent ? std::chars_format::scientific
-                                            : std::chars_format::fixed);
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
     std::string text(buf, res.ptr);
     // A one-digit exponent is written without its leading zero: 1e-7, not 1e-07.
     const size_t n = text.size();
-    if (exponent && n >= 4 && text[n - 4] == 'e' && text[n - 2] == '0') {
+    if (n >= 4 && text[n - 4] == 'e' && text[n - 2] == '0') {
         text.erase(n - 2, 1);
     }
     return text;

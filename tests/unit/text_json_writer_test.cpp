@@ -104,6 +104,10 @@ TEST(JsonWriter, DoublesUseTheShortestFormThatReadsBack) {
         {0.1, "0.1"},
         {123456789.125, "123456789.125"},
         {1e20, "100000000000000000000"},
+        // Past 2^53 the shortest digits, then zeros: not every digit of the binary value.
+        {std::ldexp(1.0, 60), "1152921504606847000"},
+        {9.999999999933898e20, "999999999993389800000"},
+        {-1.2345678901234568e20, "-123456789012345680000"},
         {1e21, "1e+21"},
         {-1e21, "-1e+21"},
         {1.5e300, "1.5e+300"},
