@@ -9,6 +9,7 @@
 // The tree a run builds for its line (only the group the line names) must give exactly
 // what the whole tree gives: same handler, arguments, flags, output and errors.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

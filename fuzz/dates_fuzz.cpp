@@ -10,9 +10,11 @@
 // their start and the durations worked out from <chrono>, unreadable times standing as
 // 0001-01-01 00:00 UTC with the saturated durations they give.
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/records/catalogue.hpp"
 #include "commands/usage_commands.hpp"

@@ -9,13 +9,14 @@
 // or "<m>m", minutes below 60 in size, and shows the whole hours and minutes of the
 // span (rounded at most one unit away where a double cannot hold the span exactly).
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <charconv>
 #include <string>
 #include <string_view>
 
