@@ -1,26 +1,10 @@
 #include "support/go_unquote.hpp"
 
+#include "text/quote.hpp"
+
 namespace orvex::fuzz {
 
 namespace {
-
-void appendUTF8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -73,7 +57,7 @@ bool readEscape(std::string_view s, size_t& i, char quote, std::string& out) {
         return true;
     }
     if (!isScalarValue(*v)) return false;
-    appendUTF8(out, *v);
+    text::appendUTF8(out, *v);
     return true;
 }
 

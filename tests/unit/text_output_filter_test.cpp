@@ -5,29 +5,17 @@
 #include <sstream>
 #include <string>
 
+#include "output_filter_testutil.hpp"
 #include "text/control_escape.hpp"
 
 namespace orvex::text {
 namespace {
 
-// What an ostream over the filter delivers when `text` is written in pieces of `piece`
-// bytes and then flushed.
-std::string filtered(std::string_view text, size_t piece) {
-    std::ostringstream target;
-    OutputFilter filter(*target.rdbuf());
-    std::ostream out(&filter);
-    for (size_t i = 0; i < text.size(); i += piece) {
-        out << text.substr(i, piece);
-    }
-    out.flush();
-    return target.str();
-}
-
 TEST(OutputFilter, PiecesAreEscapedAsTheWholeText) {
     const std::string text =
         "plain\t\xc3\xa9t\xc3\xa9\n\x1b]0;title\x07 \xc2\x9b" "31m \x9b \xe2\x80\x94 end";
     for (size_t piece = 1; piece <= 9; ++piece) {
-        EXPECT_EQ(filtered(text, piece), escapeControls(text)) << "pieces of " << piece;
+        EXPECT_EQ(throughFilter(text, piece), escapeControls(text)) << "pieces of " << piece;
     }
 }
 
@@ -40,7 +28,7 @@ TEST(OutputFilter, ACharacterAcrossTheBufferEndIsSeenWhole) {
             const std::string text =
                 std::string(filler, 'x') + "\xc2\x9b\xe2\x80\x94\x1b" + "tail" + std::string(filler, 'y');
             for (size_t piece : {text.size(), size_t{4096}, size_t{40000}}) {
-                EXPECT_EQ(filtered(text, piece), escapeControls(text)) << filler << " " << piece;
+                EXPECT_EQ(throughFilter(text, piece), escapeControls(text)) << filler << " " << piece;
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "output_filter_testutil.hpp"
 #include "text/output_filter.hpp"
 
 // Secrets stay registered for the whole process, so every test uses secrets of its own.
@@ -15,18 +16,6 @@ namespace {
 bool isForm(std::string_view text) {
     const auto& forms = secretForms();
     return std::find(forms.begin(), forms.end(), text) != forms.end();
-}
-
-// What reaches the terminal when `text` is written in pieces of `piece` bytes.
-std::string shown(std::string_view text, size_t piece) {
-    std::ostringstream target;
-    OutputFilter filter(*target.rdbuf());
-    std::ostream out(&filter);
-    for (size_t i = 0; i < text.size(); i += piece) {
-        out << text.substr(i, piece);
-    }
-    out.flush();
-    return target.str();
 }
 
 TEST(Secrets, FormsOfAKey) {
@@ -43,7 +32,7 @@ TEST(Secrets, ShortOrEmptySecretsAreNotMasked) {
     addSecret("1234567");
     addSecret(" \n1234567\n  ");
     EXPECT_EQ(secretForms().size(), before);
-    EXPECT_EQ(shown("1234567 is a number", 64), "1234567 is a number");
+    EXPECT_EQ(throughFilter("1234567 is a number", 64), "1234567 is a number");
 }
 
 TEST(Secrets, FormsOfAPrivateKeyFile) {
@@ -62,7 +51,7 @@ TEST(Secrets, FormsOfAPrivateKeyFile) {
     EXPECT_TRUE(isForm("Zm9vYmFy/+9="));
     EXPECT_FALSE(isForm("AAA="));  // too short to tell from ordinary text
     EXPECT_FALSE(isForm("-----BEGIN OPENSSH PRIVATE KEY-----"));
-    EXPECT_EQ(shown("got -----BEGIN OPENSSH PRIVATE KEY----- then Zm9vYmFy/+9= and AAA=", 7),
+    EXPECT_EQ(throughFilter("got -----BEGIN OPENSSH PRIVATE KEY----- then Zm9vYmFy/+9= and AAA=", 7),
               "got -----BEGIN OPENSSH PRIVATE KEY----- then ******** and AAA=");
 }
 
@@ -73,13 +62,13 @@ TEST(Secrets, MaskedAcrossPiecesAndTheBufferEnd) {
     addSecret(secret);
     const std::string text = "a " + secret + " b\n";
     for (size_t piece = 1; piece <= text.size(); ++piece) {
-        EXPECT_EQ(shown(text, piece), "a ******** b\n") << "pieces of " << piece;
+        EXPECT_EQ(throughFilter(text, piece), "a ******** b\n") << "pieces of " << piece;
     }
     for (size_t end : {size_t{40000}, size_t{64 * 1024}}) {
         for (size_t filler = end - 40; filler <= end + 2; ++filler) {
             const std::string longText = std::string(filler, 'x') + secret + "\x1b" + std::string(end, 'y');
             for (size_t piece : {size_t{4096}, size_t{40000}, longText.size()}) {
-                EXPECT_EQ(shown(longText, piece), std::string(filler, 'x') + "********\\x1b" + std::string(end, 'y'))
+                EXPECT_EQ(throughFilter(longText, piece), std::string(filler, 'x') + "********\\x1b" + std::string(end, 'y'))
                     << filler << " " << piece;
             }
         }
@@ -95,14 +84,14 @@ TEST(Secrets, ASecretLargerThanTheBufferIsMaskedWhole) {
     }
     addSecret(secret);
     for (size_t piece : {size_t{4096}, size_t{300 * 1024}}) {
-        EXPECT_EQ(shown("begin " + secret + " end\n", piece), "begin ******** end\n") << piece;
+        EXPECT_EQ(throughFilter("begin " + secret + " end\n", piece), "begin ******** end\n") << piece;
     }
 }
 
 TEST(Secrets, RepeatedOrTouchingSecretsAndControlsAround) {
     const std::string secret = "ovx_twice_abcdefghij";
     addSecret(secret);
-    EXPECT_EQ(shown(secret + secret + " " + secret + "\x07" + secret.substr(1), 5),
+    EXPECT_EQ(throughFilter(secret + secret + " " + secret + "\x07" + secret.substr(1), 5),
               "******** ********\\x07" + secret.substr(1));
 }
 
