@@ -13,13 +13,14 @@ namespace {
 
 constexpr size_t kDescriptionWidth = 40;
 
+// Every item counts, an empty one too: ["", "git"] is ", git".
 std::string joined(const client::List<std::string>& items) {
     std::string out;
-    for (const std::string& item : items) {
-        if (!out.empty()) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) {
             out += ", ";
         }
-        out += item;
+        out += items[i];
     }
     return out;
 }
