@@ -52,7 +52,8 @@ std::vector<std::string> buildSSHArgs(const std::string& ipv6, const std::vector
 std::string findInPath(const std::string& name);
 
 // Announces the connection on err and replaces the process with ssh. Returns only when
-// that fails: ssh is not on PATH, or the system refused to run it.
+// that fails: ssh is not on PATH, or the system refused to run it (the error is then
+// the system's text alone, such as "exec format error").
 Result<> execSSH(const std::string& ipv6, const std::vector<std::string>& args, std::ostream& out,
                  std::ostream& err);
 

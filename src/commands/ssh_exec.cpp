@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "commands/ssh_commands.hpp"
-#include "config/os_error.hpp"
+#include "text/system_message.hpp"
 
 namespace orvex::commands {
 
@@ -105,7 +105,8 @@ Result<> execSSH(const std::string& ipv6, const std::vector<std::string>& args, 
     // execv, not execvp: the program was found above, and a file the system cannot run
     // must be an error rather than a script handed to /bin/sh.
     execv(program.c_str(), cargv.data());
-    return fail(config::pathError("exec", program, errno));
+    // Unwrapped: the system's reason alone, such as "argument list too long".
+    return fail(text::systemMessage(errno));
 }
 
 }  // namespace orvex::commands
