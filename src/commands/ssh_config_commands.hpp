@@ -23,7 +23,8 @@ void printSSHConfig(const std::vector<client::VMResponse>& vms, std::ostream& ou
 // "Host orvex-vm-<alias>", "  HostName <ipv6>", "  User ubuntu", one line each.
 std::string formatSSHConfigBlock(const std::string& vmID, const std::string& ipv6);
 
-// The ID up to its first "-" (not at the start), else at most its first 8 bytes.
+// The ID up to its first "-" (not at the start), else at most its first 8 characters
+// (code points, never part of one).
 std::string extractHostAlias(const std::string& vmID);
 
 // text with control characters and line separators written as escapes (\n, \t, \x1b,

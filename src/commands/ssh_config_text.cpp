@@ -7,6 +7,8 @@ namespace orvex::commands {
 
 namespace {
 
+constexpr size_t kShortAliasLength = 8;  // in characters
+
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
 
 bool isLineSeparator(char32_t cp) { return cp == 0x2028 || cp == 0x2029; }
@@ -42,6 +44,19 @@ void eachCodePoint(std::string_view text, Visit visit) {
     }
 }
 
+// Where the first `count` characters of text end, or text.size() when it has no more.
+// Characters are code points, so a cut never splits one; a byte that is not UTF-8
+// counts as one character.
+size_t endOfCharacters(std::string_view text, size_t count) {
+    size_t i = 0;
+    for (; i < text.size() && count > 0; --count) {
+        char32_t cp = 0;
+        const size_t len = text::decodeUTF8(text, i, cp);
+        i += len == 0 ? 1 : len;
+    }
+    return i;
+}
+
 }  // namespace
 
 std::string extractHostAlias(const std::string& vmID) {
@@ -49,7 +64,7 @@ std::string extractHostAlias(const std::string& vmID) {
     if (dash != std::string::npos && dash > 0) {
         return vmID.substr(0, dash);
     }
-    return vmID.size() > 8 ? vmID.substr(0, 8) : vmID;
+    return vmID.substr(0, endOfCharacters(vmID, kShortAliasLength));
 }
 
 std::string formatSSHConfigBlock(const std::string& vmID, const std::string& ipv6) {

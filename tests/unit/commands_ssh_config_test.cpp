@@ -6,7 +6,9 @@
 namespace orvex::commands {
 namespace {
 
-TEST(ExtractHostAlias, UpToFirstDashElseEightBytes) {
+TEST(ExtractHostAlias, UpToFirstDashElseEightCharacters) {
+    const std::string e = "\xc3\xa9";            // U+00E9, 2 bytes
+    const std::string key = "\xf0\x9f\x94\x91";  // U+1F511, 4 bytes
     const struct {
         std::string id, want;
     } cases[] = {
@@ -18,9 +20,19 @@ TEST(ExtractHostAlias, UpToFirstDashElseEightBytes) {
         {"-abcdefghij", "-abcdefg"},   // leading "-" counts as none
         {"-ab", "-ab"},
         {"", ""},
+        // Characters are code points: a multi-byte one is never cut, nor counted twice.
+        {"abcdefgh" + e + e, "abcdefgh"},
+        {"abcdefg" + e + "z", "abcdefg" + e},
+        {e + e + e + e + e, e + e + e + e + e},  // 5 characters in 10 bytes: whole
+        {key + key + key + key + key + key + key + key + key,
+         key + key + key + key + key + key + key + key},
+        {e + e + "-1", e + e},
+        // A byte that is not UTF-8 is one character of its own.
+        {"\xff\xfe\xc3" "abcdefg", "\xff\xfe\xc3" "abcde"},
+        {"abcdefg\xe2\x82", "abcdefg\xe2"},  // a sequence cut short by the end
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(extractHostAlias(c.id), c.want) << c.id;
+        EXPECT_EQ(extractHostAlias(c.id), c.want) << ::testing::PrintToString(c.id);
     }
 }
 
