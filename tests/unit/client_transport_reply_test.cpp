@@ -37,9 +37,22 @@ TEST(ClientTransportReply, ParseErrorTakesErrorThenBodyThenReasonPhrase) {
         {400, R"({"error":"","code":"EMPTY"})", R"({"error":"","code":"EMPTY"})", "EMPTY",
          R"(API error 400 (EMPTY): {"error":"","code":"EMPTY"})"},
         {400, R"({"error":null})", R"({"error":null})", "", R"(API error 400: {"error":null})"},
-        // A member of another type counts as absent; the other one is still read.
-        {400, R"({"error":7,"code":"SEVEN"})", R"({"error":7,"code":"SEVEN"})", "SEVEN",
-         R"(API error 400 (SEVEN): {"error":7,"code":"SEVEN"})"},
+        {400, R"({"error":"boom","code":null,"other":7,"more":{"error":7}})", "boom", "",
+         "API error 400: boom"},
+        // A member of another type: the body is no error object, so neither member is read.
+        {400, R"({"error":"boom","code":7})", R"({"error":"boom","code":7})", "",
+         R"(API error 400: {"error":"boom","code":7})"},
+        {400, R"({"error":123,"code":"X"})", R"({"error":123,"code":"X"})", "",
+         R"(API error 400: {"error":123,"code":"X"})"},
+        {400, R"({"error":{"text":"boom"},"code":"X"})", R"({"error":{"text":"boom"},"code":"X"})",
+         "", R"(API error 400: {"error":{"text":"boom"},"code":"X"})"},
+        {400, R"({"error":"boom","code":["X"]})", R"({"error":"boom","code":["X"]})", "",
+         R"(API error 400: {"error":"boom","code":["X"]})"},
+        {400, R"({"error":true})", R"({"error":true})", "", R"(API error 400: {"error":true})"},
+        // Given twice, the last one counts, but one of the wrong type spoils the object.
+        {400, R"({"error":"a","error":"b"})", "b", "", "API error 400: b"},
+        {400, R"({"error":7,"error":"b"})", R"({"error":7,"error":"b"})", "",
+         R"(API error 400: {"error":7,"error":"b"})"},
         {400, R"(["error"])", R"(["error"])", "", R"(API error 400: ["error"])"},
         // Not one JSON value: nothing is read from it.
         {400, R"({"error":"a"} {"error":"b"})", R"({"error":"a"} {"error":"b"})", "",
