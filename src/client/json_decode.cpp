@@ -174,7 +174,8 @@ bool RecordBuilder::storeInteger(const Slot& slot, int64_t n) {
 }
 
 // A fraction or an exponent never fits an integer member, even when its value is whole
-// (1.0, 1e3); integers beyond 64 bits also arrive here.
+// (1.0, 1e3); integers beyond 64 bits also arrive here. So does -0, which is an integer's
+// plain 0 and keeps its sign only in a double.
 bool RecordBuilder::number(double d, std::string_view text) {
     if (skipDepth_ > 0) {
         return true;
@@ -182,6 +183,9 @@ bool RecordBuilder::number(double d, std::string_view text) {
     const Slot slot = nextSlot();
     if (slot.type == nullptr) {
         return true;
+    }
+    if (slot.type->kind == JsonKind::Integer && text == "-0") {
+        return storeInteger(slot, 0) && valueStored();
     }
     if (slot.type->kind != JsonKind::Number) {
         return mismatch("number " + std::string(text), *slot.type);

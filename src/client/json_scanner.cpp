@@ -480,13 +480,13 @@ const char* JsonScanner::scanNumber(const char* p, const char* end) {
 }
 
 // Whole numbers keep their exact value where 64 bits hold it; everything else is read as
-// the nearest double.
+// the nearest double. -0 is no integer: its sign would be lost, and a double keeps it.
 bool JsonScanner::endNumber() {
     const char* first = text_.data();
     const char* last = first + text_.size();
     bool delivered = false;
     bool ok = true;
-    if (number_ == Zero || number_ == Int) {
+    if ((number_ == Zero && text_ != "-0") || number_ == Int) {
         if (text_[0] == '-') {
             int64_t n = 0;
             if (std::from_chars(first, last, n).ec == std::errc()) {

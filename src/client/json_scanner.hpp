@@ -14,7 +14,7 @@ class JsonEvents {
 public:
     virtual bool null() = 0;
     virtual bool boolean(bool b) = 0;
-    virtual bool integer(int64_t n) = 0;         // a whole number within int64
+    virtual bool integer(int64_t n) = 0;         // a whole number within int64, but -0
     virtual bool bigInteger(uint64_t n) = 0;     // a whole number above int64, within uint64
     virtual bool number(double d, std::string_view text) = 0;  // any other finite number
     virtual bool string(std::string_view s) = 0;

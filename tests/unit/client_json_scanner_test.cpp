@@ -144,7 +144,7 @@ TEST(JsonScanner, BadStringsReadAsReplacementCharacters) {
 TEST(JsonScanner, NumbersKeepTheirExactValueWhereSixtyFourBitsHoldIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"0", "i:0 "},
-        {"-0", "i:0 "},
+        {"-0", "d:-0=-0.000000 "},  // no integer keeps the sign
         {"9223372036854775807", "i:9223372036854775807 "},
         {"-9223372036854775808", "i:-9223372036854775808 "},
         {"9223372036854775808", "u:9223372036854775808 "},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -307,6 +308,17 @@ TEST(ClientRecordsDecode, NumbersAtTheEdgesOfTheirTypes) {
         EXPECT_EQ(decoded<BalanceResponse>(c.body).Balance, c.balance) << c.body;
     }
     EXPECT_NE(failure<BalanceResponse>(R"({"balance":1e400})"), "");
+}
+
+TEST(ClientRecordsDecode, NegativeZeroKeepsItsSignInDoublesOnly) {
+    for (const char* zero : {"-0", "-0.0", "-0e3", "-0E-5"}) {
+        const double balance = decoded<BalanceResponse>(std::string(R"({"balance":)") + zero + "}").Balance;
+        EXPECT_EQ(balance, 0) << zero;
+        EXPECT_TRUE(std::signbit(balance)) << zero;
+    }
+    EXPECT_FALSE(std::signbit(decoded<BalanceResponse>(R"({"balance":0})").Balance));
+    EXPECT_EQ(failure<MeResponse>(R"({"id":-0})"),
+              R"(json: cannot unmarshal number -0 into field "id" of type string)");
 }
 
 TEST(ClientRecordsDecode, StringEscapesBecomeUtf8) {
