@@ -238,6 +238,12 @@ bool requiredFlags(Reader r) {
     }
 }
 
+// The character a word of letters starts with, or its first byte when that starts none.
+char32_t firstCharOf(std::string_view letters) {
+    char32_t cp = 0;
+    return orvex::fuzz::decodeOne(letters, 0, cp) == 0 ? static_cast<unsigned char>(letters[0]) : cp;
+}
+
 // "-x, --name" or "--name"
 bool isFlagLabel(std::string_view label) {
     if (label.starts_with("--")) return isName(label.substr(2));
@@ -255,16 +261,14 @@ bool flagMessage(Reader r, const Line& line) {
         const auto c = r.quotedChar();
         if (!c || !r.literal(" in -")) return false;
         const std::string_view letters = r.rest();
-        return !letters.empty() && static_cast<unsigned char>(letters[0]) == *c &&
-               line.hasLetters(letters);
+        return !letters.empty() && firstCharOf(letters) == *c && line.hasLetters(letters);
     }
     if (r.literal("flag needs an argument: ")) {
         if (r.rest().starts_with("--")) return line.has(r.rest());
         const auto c = r.quotedChar();
         if (!c || !r.literal(" in -")) return false;
         const std::string_view letters = r.rest();
-        return letters.size() == 1 && static_cast<unsigned char>(letters[0]) == *c &&
-               line.hasLetters(letters);
+        return letters.size() == 1 && firstCharOf(letters) == *c && line.hasLetters(letters);
     }
     if (r.literal("invalid argument ")) {
         const auto value = r.quoted();

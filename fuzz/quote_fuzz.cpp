@@ -2,12 +2,14 @@
 //
 // A quoted text starts and ends with a double quote, is valid UTF-8, holds no raw
 // control character (C0, DEL, C1, line and paragraph separators), and reads back, as a
-// Go string literal, to exactly the bytes it was made from. A quoted byte reads back to
-// that byte's character. A back-quoted list holds every word (the input cut at NUL
-// bytes), each either raw between back quotes or double-quoted as above.
+// Go string literal, to exactly the bytes it was made from. A quoted first character
+// reads back to that character, or to the byte that starts none. A back-quoted list
+// holds every word (the input cut at NUL bytes), each either raw between back quotes or
+// double-quoted as above.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -41,13 +43,23 @@ void checkQuote(std::string_view s) {
     }
 }
 
-void checkQuoteChar(unsigned char c) {
-    const std::string q = orvex::text::quoteChar(c);
+// The first character whole, or the first byte as \xNN when it starts no character.
+void checkQuoteFirstChar(std::string_view s) {
+    const std::string q = orvex::text::quoteFirstChar(s);
     if (!cleanText(q)) {
         std::abort();
     }
     const auto back = orvex::fuzz::unquoteChar(q);
-    if (!back || *back != c) {
+    char32_t cp = 0;
+    if (orvex::fuzz::decodeOne(s, 0, cp) == 0) {
+        char want[8];
+        std::snprintf(want, sizeof want, "'\\x%02x'", static_cast<unsigned char>(s[0]));
+        if (q != want) {
+            std::abort();
+        }
+        cp = static_cast<unsigned char>(s[0]);
+    }
+    if (!back || *back != cp) {
         std::abort();
     }
 }
@@ -106,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view s(reinterpret_cast<const char*>(data), size);
     checkQuote(s);
     if (size > 0) {
-        checkQuoteChar(data[0]);
+        checkQuoteFirstChar(s);
     }
     checkBackQuoteList(s);
     return 0;

@@ -101,8 +101,7 @@ Result<> parseShort(const Command& cmd, Parsed& p, const std::string& s,
         const char c = letters[0];
         const Flag* f = cmd.findShorthand(c);
         if (f == nullptr) {
-            return fail("unknown shorthand flag: " + text::quoteChar(static_cast<unsigned char>(c)) +
-                        " in -" + letters);
+            return fail("unknown shorthand flag: " + text::quoteFirstChar(letters) + " in -" + letters);
         }
         std::string value;
         std::string remaining;
@@ -116,8 +115,7 @@ Result<> parseShort(const Command& cmd, Parsed& p, const std::string& s,
         } else if (i < args.size()) {
             value = args[i++];
         } else {
-            return fail("flag needs an argument: " + text::quoteChar(static_cast<unsigned char>(c)) +
-                        " in -" + letters);
+            return fail("flag needs an argument: " + text::quoteFirstChar(letters) + " in -" + letters);
         }
         if (auto r = setFlag(p, *f, value); !r) return r;
         letters = remaining;

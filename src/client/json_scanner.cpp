@@ -73,11 +73,8 @@ int hexValue(unsigned char c) {
 // A byte as an error message shows it: quoted as a character when it is ASCII, and as
 // '\xNN' otherwise, since a byte from 0x80 up is no character on its own.
 std::string describe(unsigned char c) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    if (c < 0x80) {
-        return text::quoteChar(c);
-    }
-    return std::string("'\\x") + kHex[c >> 4] + kHex[c & 0x0F] + "'";
+    const char byte = static_cast<char>(c);
+    return text::quoteFirstChar(std::string_view(&byte, 1));
 }
 
 }  // namespace

@@ -131,9 +131,15 @@ std::string quote(std::string_view s) {
     return out + "\"";
 }
 
-std::string quoteChar(unsigned char c) {
+std::string quoteFirstChar(std::string_view s) {
+    char32_t cp;
+    if (decodeUTF8(s, 0, cp) == 0) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "'\\x%02x'", static_cast<unsigned>(cp));
+        return buf;
+    }
     std::string out = "'";
-    appendEscaped(out, c, '\'');
+    appendEscaped(out, cp, '\'');
     return out + "'";
 }
 

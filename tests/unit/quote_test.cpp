@@ -22,10 +22,27 @@ TEST(Quote, EscapesLikeAGoQuotedString) {
     for (const auto& c : cases) EXPECT_EQ(quote(c.in), c.want) << c.in;
 }
 
-TEST(Quote, SingleCharacters) {
-    EXPECT_EQ(quoteChar('x'), "'x'");
-    EXPECT_EQ(quoteChar('\''), R"('\'')");
-    EXPECT_EQ(quoteChar('\n'), R"('\n')");
+TEST(Quote, TheFirstCharacterWhole) {
+    const struct {
+        std::string in, want;
+    } cases[] = {
+        {"x", "'x'"},
+        {"xyz", "'x'"},
+        {"'", R"('\'')"},
+        {"\"", R"('"')"},
+        {"\n", R"('\n')"},
+        {"\x7f", R"('\x7f')"},
+        {"\xc3\xa9t\xc3\xa9", "'\xc3\xa9'"},
+        {"\xf0\x9f\x98\x80", "'\xf0\x9f\x98\x80'"},
+        {"\xc2\xa0", R"('\u00a0')"},
+        {"\xc2\x85", R"('\u0085')"},
+        {"\xff", R"('\xff')"},
+        {"\xc3", R"('\xc3')"},          // cut short
+        {"\xc3x", R"('\xc3')"},
+        {"\xed\xa0\x80", R"('\xed')"},  // a surrogate
+        {"\xc0\xaf", R"('\xc0')"},      // overlong
+    };
+    for (const auto& c : cases) EXPECT_EQ(quoteFirstChar(c.in), c.want) << c.in;
 }
 
 TEST(Quote, BackQuotedListsFallBackToDoubleQuotes) {
