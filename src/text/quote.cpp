@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/printable.hpp"
+
 namespace orvex::text {
 
 size_t decodeUTF8(std::string_view s, size_t i, char32_t& cp) {
@@ -55,27 +57,6 @@ void appendUTF8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-bool isPrintable(char32_t cp) {
-    if (cp < 0x20 || cp == 0x7F) return false;
-    if (cp < 0x7F) return true;
-    if (cp < 0xA1) return false;  // C1 controls and the no-break space
-    switch (cp) {
-        case 0xAD: case 0x061C: case 0x06DD: case 0x070F: case 0x1680: case 0x180E:
-        case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-            return false;
-        default:
-            break;
-    }
-    if (cp >= 0x2000 && cp <= 0x200F) return false;  // spaces and zero-width marks
-    if (cp >= 0x2028 && cp <= 0x202E) return false;  // line/paragraph separators, bidi
-    if (cp >= 0x2060 && cp <= 0x206F) return false;  // invisible operators, bidi isolates
-    if (cp >= 0xD800 && cp <= 0xF8FF) return false;  // surrogates, private use
-    if (cp >= 0xFFF0 && cp <= 0xFFFB) return false;
-    if ((cp & 0xFFFE) == 0xFFFE) return false;       // noncharacters
-    if (cp >= 0xE0000) return false;                 // tags, private use planes
-    return true;
 }
 
 namespace {

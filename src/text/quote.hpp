@@ -26,8 +26,4 @@ size_t decodeUTF8(std::string_view s, size_t i, char32_t& cp);
 // Appends the UTF-8 encoding of cp.
 void appendUTF8(std::string& out, char32_t cp);
 
-// Whether a code point is shown as itself inside quote() (letters, marks, numbers,
-// punctuation, symbols and the ASCII space).
-bool isPrintable(char32_t cp);
-
 }  // namespace orvex::text
