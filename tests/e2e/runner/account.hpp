@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "text.hpp"
+#include "support/case_text.hpp"
 
 namespace orvex::e2e {
 

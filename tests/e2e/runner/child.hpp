@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "text.hpp"
+#include "support/case_text.hpp"
 
 namespace orvex::e2e {
 

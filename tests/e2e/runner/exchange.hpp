@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "case_file.hpp"
 #include "server.hpp"
-#include "text.hpp"
+#include "support/case_file.hpp"
+#include "support/case_text.hpp"
 
 namespace orvex::e2e {
 

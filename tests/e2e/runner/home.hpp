@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "case_file.hpp"
-#include "text.hpp"
+#include "support/case_file.hpp"
+#include "support/case_text.hpp"
 
 namespace orvex::e2e {
 

@@ -16,12 +16,12 @@
 #include <sstream>
 
 #include "account.hpp"
-#include "case_file.hpp"
 #include "child.hpp"
 #include "exchange.hpp"
 #include "home.hpp"
 #include "match.hpp"
 #include "server.hpp"
+#include "support/case_file.hpp"
 
 namespace orvex::e2e {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "text.hpp"
+#include "support/case_text.hpp"
 
 namespace orvex::e2e {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scripted_server.hpp"
+#include "support/scripted_server.hpp"
 
 // Certificates made at test time for the HTTPS ScriptedServer, in a fresh temporary
 // directory that is removed with the object:

@@ -1,4 +1,4 @@
-#include "scripted_server.hpp"
+#include "support/scripted_server.hpp"
 
 #include <arpa/inet.h>
 #include <httplib.h>

@@ -1,4 +1,4 @@
-#include "text.hpp"
+#include "support/case_text.hpp"
 
 #include <algorithm>
 #include <cstdint>
