@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -15,8 +16,6 @@
 #include <mutex>
 #include <set>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace orvex::testsupport {
 
@@ -35,16 +34,24 @@ int portOf(int fd, bool peer) {
 }
 
 // httplib gives a handler no way to drop its connection, so find the accepted socket
-// by its ports and shut it down. clientPort -1 drops every connection of the server.
+// by its ports and shut it down; a reply written afterwards goes nowhere. clientPort
+// -1 drops every connection of the server.
 void dropConnections(int serverPort, int clientPort) {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
-        int fd = std::atoi(entry.path().filename().c_str());
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        int fd = std::atoi(it->path().filename().c_str());
         int peer = portOf(fd, true);
         if (portOf(fd, false) == serverPort && peer > 0 && (clientPort < 0 || peer == clientPort)) {
             shutdown(fd, SHUT_RDWR);
         }
     }
+}
+
+// Every test that would use the server depends on it, and none can go on without it.
+[[noreturn]] void cannotServe(const std::string& reason) {
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::_Exit(2);
 }
 
 // httplib's own entries in the request's header map, not sent by the client.
@@ -117,7 +124,7 @@ struct ScriptedServer::Impl {
         recorded.push_back(std::move(r));
         auto it = replies.find({req.method, req.target});
         if (it == replies.end()) {
-            return Reply::text(404, "no scripted reply for " + req.method + " " + req.target);
+            return Reply{.status = 404};
         }
         Reply reply = it->second.front();
         if (it->second.size() > 1) {
@@ -127,13 +134,18 @@ struct ScriptedServer::Impl {
     }
 
     // Waits for the given time, or until the server stops; false when it stopped.
-    bool pause(std::optional<std::chrono::milliseconds> time) {
+    bool pause(std::optional<std::chrono::duration<double>> time) {
         std::unique_lock lock(mutex);
         if (!time) {
             wake.wait(lock, [this] { return stopping; });
             return false;
         }
         return !wake.wait_for(lock, *time, [this] { return stopping; });
+    }
+
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
     }
 
     void handle(const httplib::Request& req, httplib::Response& res) {
@@ -149,10 +161,23 @@ struct ScriptedServer::Impl {
             return;
         }
         res.status = reply.status;
+        std::string contentType = "text/plain";
         for (const auto& [key, value] : reply.headers) {
-            res.set_header(key, value);
+            if (reply.endless && strcasecmp(key.c_str(), "Content-Type") == 0) {
+                contentType = value;  // the provider below sets it
+            } else {
+                res.set_header(key, value);
+            }
         }
-        res.body = reply.body;
+        if (!reply.endless) {
+            res.body = reply.body;
+            return;
+        }
+        std::string piece = reply.body.empty() ? std::string("x") : reply.body;
+        // Ends when a write fails, that is once the client has hung up, or when the server stops.
+        res.set_chunked_content_provider(contentType, [this, piece](size_t, httplib::DataSink& sink) {
+            return !isStopping() && sink.write(piece.data(), piece.size());
+        });
     }
 
     void start(const char* scheme) {
@@ -169,8 +194,7 @@ struct ScriptedServer::Impl {
         server->Options(any, handler);
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) {
-            ADD_FAILURE() << "the scripted server cannot listen on 127.0.0.1";
-            return;
+            cannotServe("the scripted server cannot listen on 127.0.0.1");
         }
         url = std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
         thread = std::thread([this] { server->listen_after_bind(); });
@@ -179,7 +203,7 @@ struct ScriptedServer::Impl {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (!server->is_running()) {
-            ADD_FAILURE() << "the scripted server did not start";
+            cannotServe("the scripted server did not start");
         }
     }
 };
@@ -192,8 +216,7 @@ ScriptedServer::ScriptedServer() : impl_(std::make_unique<Impl>()) {
 ScriptedServer::ScriptedServer(const TlsFiles& identity) : impl_(std::make_unique<Impl>()) {
     auto tls = std::make_unique<httplib::SSLServer>(identity.certFile.c_str(), identity.keyFile.c_str());
     if (!tls->is_valid()) {
-        ADD_FAILURE() << "the scripted server cannot use " << identity.certFile;
-        return;
+        cannotServe("the scripted server cannot use " + identity.certFile);
     }
     impl_->server = std::move(tls);
     impl_->start("https");

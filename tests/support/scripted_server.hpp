@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-// A scripted HTTP or HTTPS service on 127.0.0.1 for unit tests of the API client.
+// A scripted HTTP or HTTPS service on 127.0.0.1, for the unit tests of the API client
+// and for the e2e runner, which starts two of them per case.
 //
 //     testsupport::ScriptedServer server;  // listens at once on a free port
 //     server.on("GET", "/v1/me", testsupport::Reply::json(200, R"({"id":"u1"})"));
@@ -21,16 +22,18 @@
 // Replies are chosen by method and raw target: the request line's target exactly as
 // the client sent it, query included and nothing decoded ("/v1/me/vms/a%2Fb",
 // "/v1/x/../y" arrive as written). Several replies scripted for one pair are used in
-// order and the last one repeats. A request nobody scripted gets 404 with the body
-// "no scripted reply for GET /x". Every request is recorded, scripted or not.
+// order and the last one repeats. A request nobody scripted gets 404 with an empty
+// body. Every request is recorded, scripted or not.
 //
-// HTTPS: pass the files of a TestPki (test_pki.hpp) certificate:
+// HTTPS: pass the files of a certificate, such as a TestPki's (tests/unit/support):
 //     testsupport::TestPki pki;
 //     testsupport::ScriptedServer server(pki.server());  // url() is https://127.0.0.1:port
 // and let the client trust pki.caFile() through SSL_CERT_FILE.
 //
-// Creating a server makes the test process ignore SIGPIPE (a TLS write to a closed
-// connection raises it). The server stops when destroyed.
+// A server that cannot listen leaves the test bed unusable: the process then ends at
+// once with exit status 2 and the reason on standard error. Creating a server makes
+// the process ignore SIGPIPE (a write to a closed connection raises it). The server
+// stops when destroyed.
 namespace orvex::testsupport {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -46,9 +49,11 @@ struct Reply {
     int status = 200;
     HeaderList headers;
     std::string body;
-    std::chrono::milliseconds delay{0};  // wait this long before answering
-    bool stall = false;                  // never answer: hold until the server stops
-    bool close = false;                  // drop the connection without any reply
+    std::chrono::duration<double> delay{0};  // wait this long before answering
+    bool stall = false;                      // never answer: hold until the server stops
+    bool close = false;                      // drop the connection without any reply
+    bool endless = false;                    // send the body (chunked) again and again until
+                                             // the client hangs up or the server stops
 
     // A body with Content-Type: application/json.
     static Reply json(int status, std::string body);
@@ -91,8 +96,8 @@ public:
     // How many TCP connections the recorded requests came over.
     size_t connectionCount() const;
 
-    // Releases stalled requests, closes every connection and waits for the server's
-    // threads. Called by the destructor; safe to call twice.
+    // Releases stalled requests, ends endless ones, closes every connection and waits
+    // for the server's threads. Called by the destructor; safe to call twice.
     void stop();
 
 private:

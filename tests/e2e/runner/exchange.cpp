@@ -1,6 +1,7 @@
 #include "exchange.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,7 +43,7 @@ Outcome<> applyOption(Reply& reply, const std::string& option, const Case& c, co
     } else if (name == "stall" || name == "close" || name == "endless") {
         (name == "stall" ? reply.stall : name == "close" ? reply.close : reply.endless) = true;
     } else if (name == "delay") {
-        reply.delaySeconds = std::strtod(value.c_str(), nullptr);
+        reply.delay = std::chrono::duration<double>(std::strtod(value.c_str(), nullptr));
     } else if (name == "redirect") {
         auto url = expand(value, vars);
         if (!url) {
@@ -145,7 +146,7 @@ Outcome<> loadReplies(const Case& c, const Vars& vars, ScriptedServer& server, S
         if (!target) {
             return std::unexpected(target.error());
         }
-        (onSecondServer(*b) ? server2 : server).add(b->words[1], *target, std::move(*reply));
+        (onSecondServer(*b) ? server2 : server).on(b->words[1], *target, std::move(*reply));
     }
     return {};
 }

@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "server.hpp"
 #include "support/case_file.hpp"
 #include "support/case_text.hpp"
+#include "support/scripted_server.hpp"
 
 namespace orvex::e2e {
+
+using testsupport::RecordedRequest;
+using testsupport::Reply;
+using testsupport::ScriptedServer;
 
 // Gives each server its reply blocks: those marked server2 go to the second one.
 // body-file= names a file next to the case.

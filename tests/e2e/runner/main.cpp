@@ -20,7 +20,6 @@
 #include "exchange.hpp"
 #include "home.hpp"
 #include "match.hpp"
-#include "server.hpp"
 #include "support/case_file.hpp"
 
 namespace orvex::e2e {
@@ -188,22 +187,15 @@ Outcome<> append(Outcome<std::vector<T>> found, std::vector<T>& into) {
 }
 
 Outcome<Verdict> runCase(const Case& c, const Options& o) {
+    // Before the home directory: a server that cannot listen ends the runner at once.
+    ScriptedServer server;
+    ScriptedServer server2;
     auto home = TempHome::create();
     if (!home) {
         return std::unexpected(home.error());
     }
-    ScriptedServer server;
-    ScriptedServer server2;
-    auto port = server.start();
-    if (!port) {
-        return std::unexpected(port.error());
-    }
-    auto port2 = server2.start();
-    if (!port2) {
-        return std::unexpected(port2.error());
-    }
-    Vars vars{home->path(), "http://127.0.0.1:" + std::to_string(*port), std::to_string(*port),
-              ORVEX_DEFAULT_SERVER_URL, "http://127.0.0.1:" + std::to_string(*port2), std::to_string(*port2)};
+    Vars vars{home->path(), server.url(), std::to_string(server.port()),
+              ORVEX_DEFAULT_SERVER_URL, server2.url(), std::to_string(server2.port())};
     if (auto ok = loadReplies(c, vars, server, server2); !ok) {
         return std::unexpected(ok.error());
     }
