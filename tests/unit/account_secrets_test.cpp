@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_file.hpp"
 #include "text/trim.hpp"
 
 // Passwords and API keys must never reach the user's screen. The end-to-end cases of the
@@ -24,60 +24,17 @@ constexpr size_t kShortest = 6;  // shorter values would match by chance
 
 fs::path casesDir() { return fs::path(ORVEX_TESTS_DIR) / "e2e" / "cases"; }
 
-struct Case {
-    std::string args;
-    std::vector<std::pair<std::string, std::string>> blocks;  // header, text
-};
-
-Case parseCase(const fs::path& path) {
-    Case c;
-    std::ifstream in(path);
-    std::string line;
-    std::pair<std::string, std::string>* block = nullptr;
-    while (std::getline(in, line)) {
-        if (line.starts_with("-- ") && line.ends_with(" --")) {
-            c.blocks.emplace_back(line.substr(3, line.size() - 6), "");
-            block = &c.blocks.back();
-        } else if (block != nullptr) {
-            block->second += line + "\n";
-        } else if (line.starts_with("args: ")) {
-            c.args = line.substr(6);
+// Every case of the areas, read by the runner's own reader.
+std::vector<e2e::Case> readCases(const fs::path& dir) {
+    std::vector<e2e::Case> cases;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        auto c = e2e::readCase(entry.path().string());
+        EXPECT_TRUE(c) << c.error();
+        if (c) {
+            cases.push_back(std::move(*c));
         }
     }
-    return c;
-}
-
-// Shell-like words: blanks separate, quotes group and are removed.
-std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::string word;
-    bool inWord = false;
-    char quote = 0;
-    for (char ch : s) {
-        if (quote != 0) {
-            if (ch == quote) {
-                quote = 0;
-            } else {
-                word += ch;
-            }
-        } else if (ch == '\'' || ch == '"') {
-            quote = ch;
-            inWord = true;
-        } else if (ch == ' ') {
-            if (inWord) {
-                out.push_back(word);
-            }
-            word.clear();
-            inWord = false;
-        } else {
-            word += ch;
-            inWord = true;
-        }
-    }
-    if (inWord) {
-        out.push_back(word);
-    }
-    return out;
+    return cases;
 }
 
 void addSecret(std::set<std::string>& secrets, std::string_view value) {
@@ -90,9 +47,9 @@ void addSecret(std::set<std::string>& secrets, std::string_view value) {
     }
 }
 
-std::set<std::string> secretsOf(const Case& c) {
+std::set<std::string> secretsOf(const e2e::Case& c) {
     std::set<std::string> secrets{"s3cret"};
-    const std::vector<std::string> args = words(c.args);
+    const std::vector<std::string>& args = c.args;
     for (size_t i = 0; i < args.size(); ++i) {
         for (const std::string flag : {"--password", "--api-key"}) {
             if (args[i] == flag && i + 1 < args.size()) {
@@ -102,11 +59,8 @@ std::set<std::string> secretsOf(const Case& c) {
             }
         }
     }
-    for (const auto& [header, text] : c.blocks) {
-        if (!header.starts_with("file ")) {
-            continue;
-        }
-        std::istringstream lines(text);
+    for (const e2e::Block* file : c.blocksOf("file")) {
+        std::istringstream lines(file->body);
         std::string line;
         while (std::getline(lines, line)) {
             if (line.starts_with("api_key: ")) {
@@ -117,25 +71,21 @@ std::set<std::string> secretsOf(const Case& c) {
     return secrets;
 }
 
-bool isOutput(const std::string& header) {
-    return header == "stdout" || header == "stderr" || header == "tty-echo";
-}
-
 TEST(AccountSecrets, NoCaseShowsAPasswordOrAKey) {
     size_t checked = 0;
     for (const char* area : kAreas) {
         const fs::path dir = casesDir() / area;
         ASSERT_TRUE(fs::is_directory(dir)) << dir;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            const Case c = parseCase(entry.path());
+        for (const e2e::Case& c : readCases(dir)) {
             const std::set<std::string> secrets = secretsOf(c);
-            for (const auto& [header, text] : c.blocks) {
-                if (!isOutput(header)) {
+            for (const char* output : {"stdout", "stderr", "tty-echo"}) {
+                const e2e::Block* b = c.blockOf(output);
+                if (b == nullptr) {
                     continue;
                 }
                 for (const std::string& secret : secrets) {
-                    EXPECT_EQ(text.find(secret), std::string::npos)
-                        << entry.path() << ": " << header << " shows " << secret;
+                    EXPECT_EQ(b->body.find(secret), std::string::npos)
+                        << c.path << ": " << output << " shows " << secret;
                 }
                 ++checked;
             }
@@ -145,7 +95,7 @@ TEST(AccountSecrets, NoCaseShowsAPasswordOrAKey) {
 }
 
 TEST(AccountSecrets, WordsSplitLikeTheCaseRunner) {
-    EXPECT_EQ(words(R"(login --api-key " k 1 " '--password=a b' x)"),
+    EXPECT_EQ(e2e::splitWords(R"(login --api-key " k 1 " '--password=a b' x)"),
               (std::vector<std::string>{"login", "--api-key", " k 1 ", "--password=a b", "x"}));
 }
 
