@@ -24,7 +24,7 @@ for template in "$cases"/*.case.in; do
 done
 
 "$e2e" "$orvex" "$cases/ssh-config.case" || failed=1
-awk '/^-- stdout --$/ { on = 1; next } /^-- / { on = 0 } on' "$cases/ssh-config.case" >"$work/config"
+"$e2e" --block stdout "$cases/ssh-config.case" >"$work/config" || failed=1
 mkdir -p "$work/home"
 
 # check_host HOST KEY VALUE...: `ssh -G HOST` reads the file and resolves KEY to VALUE.

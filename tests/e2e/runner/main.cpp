@@ -1,6 +1,10 @@
 // orvex-e2e: runs one end-to-end case of the orvex program against a scripted service.
 // Usage: orvex-e2e [--update] PATH-OF-ORVEX CASE-FILE
 // Exit status: 0 when the case holds, 1 when it does not, 2 when it cannot be run.
+//
+// orvex-e2e --block KIND CASE-FILE prints the text of the case's first KIND block as
+// written, for scripts that feed what a case expects to other programs; exit status 2
+// when the case cannot be read or has no such block.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,6 +32,7 @@ namespace {
 
 struct Options {
     bool update = false;
+    std::string block;  // --block KIND: print that block instead of running the case
     std::string program;
     std::string casePath;
 };
@@ -254,6 +259,10 @@ Outcome<bool> rewrite(Case& c, const Verdict& v) {
     return changed;
 }
 
+constexpr const char* kUsage =
+    "usage: orvex-e2e [--update] PATH-OF-ORVEX CASE-FILE\n"
+    "       orvex-e2e --block KIND CASE-FILE";
+
 Outcome<Options> parseOptions(int argc, char** argv) {
     Options o;
     std::vector<std::string> rest;
@@ -261,16 +270,31 @@ Outcome<Options> parseOptions(int argc, char** argv) {
         std::string arg = argv[i];
         if (arg == "--update") {
             o.update = true;
+        } else if (arg == "--block" && i + 1 < argc && *argv[i + 1] != '\0') {
+            o.block = argv[++i];
         } else {
             rest.push_back(arg);
         }
     }
-    if (rest.size() != 2) {
-        return failure("usage: orvex-e2e [--update] PATH-OF-ORVEX CASE-FILE");
+    const bool printing = !o.block.empty();
+    if (rest.size() != (printing ? 1u : 2u) || (printing && o.update)) {
+        return failure(kUsage);
     }
-    o.program = rest[0];
-    o.casePath = rest[1];
+    if (!printing) {
+        o.program = rest.front();
+    }
+    o.casePath = rest.back();
     return o;
+}
+
+int printBlock(const Case& c, const std::string& kind) {
+    const Block* b = c.blockOf(kind);
+    if (b == nullptr) {
+        std::cerr << c.path << ": no " << kind << " block\n";
+        return 2;
+    }
+    std::cout << b->body << std::flush;
+    return std::cout ? 0 : 2;
 }
 
 int report(Case& c, Verdict& v, bool update) {
@@ -315,6 +339,9 @@ int run(int argc, char** argv) {
     if (!c) {
         std::cerr << c.error() << "\n";
         return 2;
+    }
+    if (!o->block.empty()) {
+        return printBlock(*c, o->block);
     }
     auto v = runCase(*c, *o);
     if (!v) {
