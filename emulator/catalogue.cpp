@@ -6,7 +6,7 @@ namespace orvex::emulator {
 
 const std::vector<Blueprint>& blueprints() {
   static const std::vector<Blueprint> all = {
-      {"base", "Base", "24.04", "Minimal Ubuntu 24.04 with SSH", 128, 512, 1, {"ssh", "bash", "curl", "git"},
+      {"base", "Base", "24.04", "Minimal Ubuntu 24.04 with SSH", 128, 128, 1, {"ssh", "bash", "curl", "git"},
        {"ubuntu", "minimal"}},
       {"claude-native", "Claude Native", "1.0.0", "Claude Code with Node.js 22", 2048, 2048, 1,
        {"claude", "node", "npm", "git"}, {"ai", "agent", "node"}},

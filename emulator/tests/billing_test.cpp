@@ -36,7 +36,7 @@ class BillingTest : public ::testing::Test {
 };
 
 TEST_F(BillingTest, ChargesRunningTimeAtTheTierPrice) {
-  std::string vm = spawn(json::object());  // base on micro: 0.02 OCU a minute
+  std::string vm = spawn({{"tier", "micro"}});  // 0.02 OCU a minute
   clock.advance(300);
   EXPECT_NEAR(balance(), 99.9, 1e-9);
   HttpReply open = usage();
@@ -110,7 +110,7 @@ TEST_F(BillingTest, TransactionsPageNewestFirst) {
 }
 
 TEST_F(BillingTest, UsageKeepsTheRecordsThatOverlapTheDays) {
-  std::string vm = spawn(json::object());
+  std::string vm = spawn({{"tier", "micro"}});
   clock.advance(3600);
   ASSERT_EQ(act(vm, "freeze"), 200);  // 2026-03-10 12:00 to 13:00
   clock.advance(86400);

@@ -15,7 +15,7 @@ TEST(Catalogue, DefaultTierIsTheSmallestHoldingTheRecommendedMemory) {
     const char* blueprint;
     const char* tier;
   };
-  for (const Case& c : {Case{"base", "micro"}, Case{"python-agent", "small"}, Case{"claude-native", "dev"},
+  for (const Case& c : {Case{"base", "nano"}, Case{"python-agent", "small"}, Case{"claude-native", "dev"},
                         Case{"opencode", "dev"}}) {
     const Blueprint* b = findBlueprint(c.blueprint);
     ASSERT_NE(b, nullptr) << c.blueprint;
@@ -61,7 +61,7 @@ TEST_F(VmsTest, SpawnFillsInBlueprintAndTier) {
     const char* tier;
     int memoryMB;
   };
-  for (const Case& c : {Case{json(), "base", "micro", 512}, Case{json::object(), "base", "micro", 512},
+  for (const Case& c : {Case{json(), "base", "nano", 128}, Case{json::object(), "base", "nano", 128},
                         Case{{{"blueprint", "python-agent"}}, "python-agent", "small", 1024},
                         Case{{{"blueprint", "claude-native"}}, "claude-native", "dev", 2048},
                         Case{{{"blueprint", "opencode"}}, "opencode", "dev", 2048},

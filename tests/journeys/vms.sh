@@ -20,7 +20,7 @@ expect_vm() {
         "  vCPU:     $4" "  Created:  $TIMESTAMP" '' 'SSH Access:' "  ssh ubuntu@$IPV6"
 }
 
-step "spawn with the defaults: the base blueprint on the smallest tier that holds it"
+step "spawn with the defaults: the base blueprint on the nano tier"
 expect_ok vm spawn
 expect_lines "${spawned[@]}"
 take base_id ID
@@ -28,7 +28,7 @@ take project_id Project
 take base_ip IPv6
 expect_line "  ssh ubuntu@$base_ip"
 expect_ok vm show "$base_id"
-expect_vm "$base_id" running 512 1
+expect_vm "$base_id" running 128 1
 expect_line "  Project:  $project_id"
 expect_line "  IPv6:     $base_ip"
 
@@ -57,7 +57,7 @@ expect_error "accepts at most 1 arg(s), received 2"
 step "the VM list, also as vms list and orvex list"
 expect_ok vm list
 expect_lines 'ID +PROJECT +IPv6 +STATE +MEM +VCPU' \
-    "$base_id +$project_id +$base_ip +running +512MB +1" \
+    "$base_id +$project_id +$base_ip +running +128MB +1" \
     "$agent_id +$project_id +$IPV6 +running +1024MB +1" \
     "$big_id +$project_id +$IPV6 +running +4096MB +4" \
     '' 'Total: 3 VM\(s\)'
@@ -103,7 +103,7 @@ expect_ok vm delete "$big_id"
 expect_stdout <<<"Deleted VM $big_id"
 expect_ok vm delete "$agent_id"
 expect_ok vm list
-expect_lines 'ID +PROJECT +IPv6 +STATE +MEM +VCPU' "$base_id +$project_id +$base_ip +running +512MB +1" \
+expect_lines 'ID +PROJECT +IPv6 +STATE +MEM +VCPU' "$base_id +$project_id +$base_ip +running +128MB +1" \
     '' 'Total: 1 VM\(s\)'
 expect_fail vm delete "$big_id"
 expect_error_like 'delete VM: API error 404 \(NOT_FOUND\): .+'
