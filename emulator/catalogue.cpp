@@ -14,6 +14,8 @@ const std::vector<Blueprint>& blueprints() {
        {"python3", "pip", "uv", "git"}, {"ai", "agent", "python"}},
       {"opencode", "OpenCode", "1.0.0", "OpenCode with OAuth", 2048, 2048, 1, {"opencode", "node", "git"},
        {"ai", "agent", "editor"}},
+      {"ubuntu-dev", "Ubuntu Dev", "24.04", "Ubuntu 24.04 with build tools", 512, 1024, 1,
+       {"gcc", "make", "cmake", "git", "python3"}, {"ubuntu", "development"}},
   };
   return all;
 }

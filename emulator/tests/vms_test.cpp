@@ -16,7 +16,7 @@ TEST(Catalogue, DefaultTierIsTheSmallestHoldingTheRecommendedMemory) {
     const char* tier;
   };
   for (const Case& c : {Case{"base", "nano"}, Case{"python-agent", "small"}, Case{"claude-native", "dev"},
-                        Case{"opencode", "dev"}}) {
+                        Case{"opencode", "dev"}, Case{"ubuntu-dev", "small"}}) {
     const Blueprint* b = findBlueprint(c.blueprint);
     ASSERT_NE(b, nullptr) << c.blueprint;
     EXPECT_EQ(defaultTierFor(*b).id, c.tier) << c.blueprint;

@@ -13,8 +13,9 @@ base           Base           Minimal Ubuntu 24.04 with SSH  128MB    1
 claude-native  Claude Native  Claude Code with Node.js 22    2048MB   1
 python-agent   Python Agent   Python AI agent runtime        512MB    1
 opencode       OpenCode       OpenCode with OAuth            2048MB   1
+ubuntu-dev     Ubuntu Dev     Ubuntu 24.04 with build tools  512MB    1
 
-Total: 4 blueprint(s)
+Total: 5 blueprint(s)
 
 Use 'orvex blueprints show <id>' for details
 EOF
@@ -22,7 +23,7 @@ expect_ok --server "$SERVER" blueprints show python-agent
 expect_lines 'Blueprint: python-agent' '  Name:         Python Agent' '  Version:      .+' \
     '  Description:  Python AI agent runtime' '' 'Requirements:' '  Min Memory:   512 MB' \
     '  Recommended:  1024 MB' '  Min vCPU:     1' '' 'Tools:' '  .+' '' 'Tags:' '  .+'
-expect_fail --server "$SERVER" blueprints show ubuntu-dev
+expect_fail --server "$SERVER" blueprints show windows
 expect_error_like 'get blueprint: API error 404 \(NOT_FOUND\): .+'
 expect_ok --server "$SERVER" tiers list
 expect_stdout <<'EOF'
