@@ -51,8 +51,16 @@ json vmJson(const Vm& v) {
 
 }  // namespace
 
-Project* Service::ownedProject(const std::string& accountId, const std::string& id) {
-  return findOwned(state_.projects, accountId, id);
+// By ID first, so that a project named like another's ID never hides that one; then by name,
+// which is unique within an account, because a client may send the name a user typed where
+// the path takes an ID.
+Project* Service::ownedProject(const std::string& accountId, const std::string& idOrName) {
+  if (Project* byId = findOwned(state_.projects, accountId, idOrName)) {
+    return byId;
+  }
+  auto it = std::find_if(state_.projects.begin(), state_.projects.end(),
+                         [&](const Project& p) { return p.accountId == accountId && p.name == idOrName; });
+  return it == state_.projects.end() ? nullptr : &*it;
 }
 
 Vm* Service::ownedVm(const std::string& accountId, const std::string& id) {

@@ -87,7 +87,8 @@ class Service {
   Reply freezeVM(Call& call);
   Reply thawVM(Call& call);
   Reply deleteVM(Call& call);
-  Project* ownedProject(const std::string& accountId, const std::string& id);
+  // The caller's project with this ID or, failing that, this name.
+  Project* ownedProject(const std::string& accountId, const std::string& idOrName);
   Vm* ownedVm(const std::string& accountId, const std::string& id);
   Project& createProjectRecord(const std::string& accountId, const std::string& name, std::int64_t quota);
   Checked<Vm> newVm(const Project& project, const std::string& blueprintId, const std::string& tierId);

@@ -163,6 +163,33 @@ TEST_F(VmsTest, OtherAccountsSeeNothing) {
   EXPECT_EQ(vm(id).status, 200);
 }
 
+// Clients send a project name as typed where the path takes an ID (swarm spawn --project prod).
+TEST_F(VmsTest, ProjectsAreFoundByNameWhereAnIdIsExpected) {
+  std::string prod = emulator.post("/v1/me/project", {{"name", "prod"}}, key).body.value("id", "");
+  ASSERT_FALSE(prod.empty());
+  HttpReply batch = emulator.post("/v1/me/project/prod/spawn-batch", {{"count", 2}, {"swarm_name", "s"}}, key);
+  ASSERT_EQ(batch.status, 201) << batch.text;
+  for (const json& id : batch.body["vm_ids"]) {
+    EXPECT_EQ(vm(id.get<std::string>()).body["project_id"], prod);
+  }
+  HttpReply single = emulator.post("/v1/me/project/prod/spawn", json::object(), key);
+  ASSERT_EQ(single.status, 201) << single.text;
+  EXPECT_EQ(single.body["project_id"], prod);
+  EXPECT_EQ(emulator.get("/v1/projects/prod/keys", key).status, 200);
+
+  // An ID wins over a project that bears it as its name.
+  ASSERT_EQ(emulator.post("/v1/me/project", {{"name", prod}}, key).status, 201);
+  EXPECT_EQ(emulator.post("/v1/me/project/" + prod + "/spawn", json::object(), key).body["project_id"], prod);
+
+  // Names match exactly, and only the caller's own.
+  std::string other = emulator.newAccount("named@example.com");
+  ASSERT_EQ(emulator.post("/v1/me/project", {{"name", "staging"}}, other).status, 201);
+  for (const char* name : {"Prod", "pro", "staging"}) {
+    HttpReply reply = emulator.post(std::string("/v1/me/project/") + name + "/spawn", json::object(), key);
+    EXPECT_EQ(reply.status, 404) << name;
+  }
+}
+
 TEST_F(VmsTest, ProjectsWithVmsOrTheLastOneStay) {
   std::string id = spawn(json::object()).body.value("vm_id", "");
   HttpReply busy = emulator.del("/v1/me/project/" + project, key);
