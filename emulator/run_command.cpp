@@ -188,10 +188,14 @@ CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSecond
     if (truncated) {
       result.err += "[output truncated at 1 MiB]\n";
     }
-    if (!inTime) {
+    // A command cut short by the emulator stopping did not run out of time, whatever its
+    // clock says: 124 would tell the user to raise the time limit, which would not help.
+    if (!inTime && stop.load()) {
+      result.exitCode = 255;
+      result.err += "job interrupted: the emulator stopped\n";
+    } else if (!inTime) {
       result.exitCode = 124;
-      result.err += stop.load() ? "killed: the emulator is stopping\n"
-                                : "timed out after " + std::to_string(timeoutSeconds) + " s\n";
+      result.err += "timed out after " + std::to_string(timeoutSeconds) + " s\n";
     }
   }
   out.closeBoth();

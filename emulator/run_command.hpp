@@ -15,7 +15,8 @@ struct CommandOutcome {
 };
 
 // Runs a command with /bin/sh -c in a fresh scratch directory that is removed afterwards.
-// The whole process group is killed at the time limit or when `stop` becomes true. With an
+// The whole process group is killed at the time limit (exit code 124) or when `stop` becomes
+// true (exit code 255, "job interrupted" in the standard error). With an
 // input, the command finds it in the environment variable INPUT, so that the shell expands
 // $INPUT as a value and never reads the input as code; without one, INPUT is not set.
 CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds, const std::atomic<bool>& stop,

@@ -111,8 +111,8 @@ TEST(RunCommand, HandsTheInputOverAsINPUTOnly) {
 TEST(RunCommand, StopsWhenTheEmulatorStops) {
   std::atomic<bool> stop{true};
   CommandOutcome outcome = runCommand("sleep 30", 3600, stop);
-  EXPECT_EQ(outcome.exitCode, 124);
-  EXPECT_NE(outcome.err.find("the emulator is stopping"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.exitCode, 255);
+  EXPECT_EQ(outcome.err, "job interrupted: the emulator stopped\n");
 }
 
 }  // namespace

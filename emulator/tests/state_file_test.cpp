@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,6 +138,49 @@ TEST(StateFile, JobsRunningAtTheStopComeBackFailed) {
   ASSERT_EQ(results.body["results"].size(), 2u);
   EXPECT_EQ(results.body["results"][0]["stdout"], "done already\n");
   EXPECT_EQ(results.body["results"][1]["exit_code"], 255);
+}
+
+// A command the stop kills mid-run, and one still waiting its turn, are saved as interrupted,
+// never as timed out (124): a longer time limit would not have saved them.
+TEST(StateFile, ACommandKilledByTheStopComesBackInterrupted) {
+  ScratchDir dir;
+  std::string path = dir.path() + "/state.json";
+  ServiceSettings settings = savedIn(path);
+  settings.execJobs = true;
+  std::string key;
+  std::string jobId;
+  {
+    RunningEmulator first(settings);
+    key = first.newAccount("restart@example.com");
+    std::string project = first.firstProjectId(key);
+    std::string swarm = first
+                            .post("/v1/me/project/" + project + "/spawn-batch", {{"count", 2}, {"swarm_name", "s"}}, key)
+                            .body.value("swarm_id", "");
+    std::string started = dir.path() + "/started";
+    HttpReply run = first.post("/v1/me/swarms/" + swarm + "/run",
+                               {{"command", "touch " + started + "; sleep 60"},
+                                {"timeout_seconds", 3600},
+                                {"ssh_private_key", "k"},
+                                {"parallel", false}},
+                               key);
+    ASSERT_EQ(run.status, 202) << run.text;
+    jobId = run.body.value("job_id", "");
+    // The first task is running; the second still waits its turn when the emulator stops.
+    while (!std::filesystem::exists(started)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  RunningEmulator second(settings);
+  HttpReply status = second.get("/v1/me/jobs/" + jobId, key);
+  ASSERT_EQ(status.status, 200) << status.text;
+  EXPECT_EQ(status.body["status"], "failed");
+  EXPECT_EQ(status.body["failed"], 2);
+  json results = second.get("/v1/me/jobs/" + jobId + "/results", key).body["results"];
+  ASSERT_EQ(results.size(), 2u);
+  for (const json& r : results) {
+    EXPECT_EQ(r["exit_code"], 255) << r.dump();
+    EXPECT_NE(r.value("stderr", "").find("job interrupted"), std::string::npos) << r.dump();
+  }
 }
 
 TEST(StateFile, ABrokenFileIsRefusedWithItsName) {
