@@ -82,7 +82,11 @@ Checked<bool> Service::checkCapacity(const Project& project, std::int64_t extra)
                                    "project " + project.name + " allows " + std::to_string(project.quotaMaxVMs) +
                                        " VM(s) and has " + std::to_string(used)));
   }
-  if (balanceOf(project.accountId) <= 0) {
+  return checkBalance(project.accountId);
+}
+
+Checked<bool> Service::checkBalance(const std::string& accountId) {
+  if (balanceOf(accountId) <= 0) {
     return std::unexpected(failure(402, "INSUFFICIENT_BALANCE", "the account's OCU balance is used up"));
   }
   return true;
@@ -252,6 +256,10 @@ Reply Service::thawVM(Call& call) {
   auto vm = vmInState(call, "frozen");
   if (!vm) {
     return vm.error();
+  }
+  // A thawed VM spends like a new one, so an account in debt may not thaw any more than spawn.
+  if (auto funds = checkBalance(call.accountId); !funds) {
+    return funds.error();
   }
   (*vm)->state = "running";
   startUsage(**vm);

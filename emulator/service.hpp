@@ -93,6 +93,8 @@ class Service {
   Project& createProjectRecord(const std::string& accountId, const std::string& name, std::int64_t quota);
   Checked<Vm> newVm(const Project& project, const std::string& blueprintId, const std::string& tierId);
   Checked<bool> checkCapacity(const Project& project, std::int64_t extra);
+  // INSUFFICIENT_BALANCE once the account's balance is used up.
+  Checked<bool> checkBalance(const std::string& accountId);
   Checked<Vm*> vmInState(Call& call, const std::string& state);
   void removeVm(const std::string& vmId);
 

@@ -87,6 +87,27 @@ TEST_F(BillingTest, RefusesSpawningOnceTheBalanceIsUsedUp) {
   EXPECT_LT(balance(), 0.0);
 }
 
+// A frozen VM costs nothing; thawing it in debt would run the balance further down.
+TEST_F(BillingTest, RefusesThawingOnceTheBalanceIsUsedUp) {
+  std::string spender = spawn({{"tier", "dev-plus"}});
+  std::string frozen = spawn({{"tier", "nano"}});
+  ASSERT_EQ(act(frozen, "freeze"), 200);
+  clock.advance(626 * 60);
+  ASSERT_EQ(act(spender, "freeze"), 200);
+  double owed = balance();
+  ASSERT_LT(owed, 0.0);
+
+  HttpReply spawnRefused = emulator.post("/v1/me/project/" + project + "/spawn", json::object(), key);
+  HttpReply thawRefused = emulator.postText("/v1/me/vms/" + frozen + "/thaw", "null", key);
+  EXPECT_EQ(thawRefused.status, 402);
+  EXPECT_EQ(thawRefused.body.value("code", ""), "INSUFFICIENT_BALANCE");
+  EXPECT_EQ(thawRefused.body, spawnRefused.body);
+  EXPECT_EQ(emulator.get("/v1/me/vms/" + frozen, key).body["state"], "frozen");
+  clock.advance(3600);
+  EXPECT_DOUBLE_EQ(balance(), owed);
+  EXPECT_EQ(usage().body["count"], 2);
+}
+
 TEST_F(BillingTest, TransactionsPageNewestFirst) {
   std::string vm = spawn(json::object());
   for (int i = 0; i < 3; ++i) {
