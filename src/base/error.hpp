@@ -5,22 +5,35 @@
 #include <string>
 #include <string_view>
 
-#include "client/api_error.hpp"
-
 namespace orvex {
+
+// The error of every service reply with status 400 or more. It lives here, with the
+// error value that carries it, so that every layer can test for it.
+struct APIError {
+    int StatusCode = 0;
+    std::string Message;
+    std::string Code;
+
+    // "API error 409 (DUPLICATE_KEY): ..." or "API error 404: ..." without a code.
+    std::string text() const {
+        std::string s = "API error " + std::to_string(StatusCode);
+        if (!Code.empty()) s += " (" + Code + ")";
+        return s + ": " + Message;
+    }
+};
 
 // An error is a value: a message that grows a "context: " prefix on its way up.
 // A service error keeps its APIError through every wrap, so callers can still test it.
 class Error {
 public:
     explicit Error(std::string message) : message_(std::move(message)) {}
-    explicit Error(client::APIError api)
-        : message_(api.text()), api_(std::make_shared<const client::APIError>(std::move(api))) {}
+    explicit Error(APIError api)
+        : message_(api.text()), api_(std::make_shared<const APIError>(std::move(api))) {}
 
     const std::string& message() const { return message_; }
 
     // The service error inside, or nullptr when this error did not come from a reply.
-    const client::APIError* api() const { return api_.get(); }
+    const APIError* api() const { return api_.get(); }
 
     Error wrap(std::string_view context) const {
         Error e = *this;
@@ -30,7 +43,7 @@ public:
 
 private:
     std::string message_;
-    std::shared_ptr<const client::APIError> api_;
+    std::shared_ptr<const APIError> api_;
 };
 
 template <class T = void>

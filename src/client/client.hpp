@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "client/api_error.hpp"
 #include "client/records/account.hpp"
 #include "client/records/catalogue.hpp"
 #include "client/records/projects.hpp"

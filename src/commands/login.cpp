@@ -62,7 +62,7 @@ Result<> executeAPIKeyLogin(const std::string& serverURL, const std::string& api
     auto c = client::New(serverURL, apiKey);
     auto me = c.GetMe();
     if (!me) {
-        const client::APIError* api = me.error().api();
+        const APIError* api = me.error().api();
         if (api != nullptr && api->StatusCode == kUnauthorized) {
             return fail("invalid API key");
         }

@@ -25,7 +25,7 @@ Result<> saveMapping(config::Config& cfg, const std::string& savePath,
 // A key the project already has: link it when the service named its fingerprint.
 Result<> linkDuplicate(config::Config& cfg, const std::string& savePath, const Error& registration,
                        const std::string& privateKeyPath, std::ostream& out) {
-    const client::APIError* api = registration.api();
+    const APIError* api = registration.api();
     if (api == nullptr || api->Code != "DUPLICATE_KEY" || privateKeyPath.empty()) {
         return fail(registration);
     }
