@@ -7,7 +7,7 @@
 #include "cli/run.hpp"
 #include "commands/commands.hpp"
 #include "text/output_filter.hpp"
-#include "text/system_message.hpp"
+#include "base/system_message.hpp"
 
 namespace {
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     if (!std::cout) {
         // Output that never arrived (a full disk, a closed pipe) is a failure, not success.
         const int e = errno;
-        std::cerr << "write standard output: " << (e != 0 ? orvex::text::systemMessage(e) : "write error")
+        std::cerr << "write standard output: " << (e != 0 ? orvex::systemMessage(e) : "write error")
                   << "\n";
         return 1;
     }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "commands/ssh_commands.hpp"
-#include "text/system_message.hpp"
+#include "base/system_message.hpp"
 
 namespace orvex::commands {
 
@@ -106,7 +106,7 @@ Result<> execSSH(const std::string& ipv6, const std::vector<std::string>& args, 
     // must be an error rather than a script handed to /bin/sh.
     execv(program.c_str(), cargv.data());
     // Unwrapped: the system's reason alone, such as "argument list too long".
-    return fail(text::systemMessage(errno));
+    return fail(systemMessage(errno));
 }
 
 }  // namespace orvex::commands

@@ -1,5 +1,5 @@
 #include "commands/ssh_keys_commands.hpp"
-#include "config/read_file.hpp"
+#include "base/read_file.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {
@@ -13,7 +13,7 @@ Result<std::string> readKeyFile(const std::string& path) {
         }
         expanded = home + path.substr(1);
     }
-    auto content = config::readSmallFile(expanded);
+    auto content = readSmallFile(expanded);
     if (!content) {
         return fail(content.error());
     }

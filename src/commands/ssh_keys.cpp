@@ -5,8 +5,8 @@
 #include "commands/commands.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/ssh_keys_commands.hpp"
-#include "config/read_file.hpp"
-#include "text/system_message.hpp"
+#include "base/read_file.hpp"
+#include "base/system_message.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {
@@ -42,12 +42,12 @@ const char* const kRevokeLong =
 Result<std::string> readPipedKey() {
     struct stat st {};
     if (fstat(STDIN_FILENO, &st) != 0) {
-        return fail("cannot query standard input: " + text::systemMessage(errno));
+        return fail("cannot query standard input: " + systemMessage(errno));
     }
     if (S_ISCHR(st.st_mode)) {
         return fail("no data piped to stdin, use a file path instead of '-'");
     }
-    auto text = config::readSmallInput(STDIN_FILENO);
+    auto text = readSmallInput(STDIN_FILENO);
     if (!text) {
         return fail(text.error().wrap("read stdin"));
     }

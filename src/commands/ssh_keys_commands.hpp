@@ -29,7 +29,7 @@ Result<> executeSSHKeysRevoke(const std::string& serverURL, const std::string& a
                               std::ostream& out);
 
 // The file's text without surrounding white space; a leading "~/" is the home directory.
-// Only a regular file of at most 1 MiB is read (config::readSmallFile).
+// Only a regular file of at most 1 MiB is read (readSmallFile).
 Result<std::string> readKeyFile(const std::string& path);
 
 // Where the private key of a public key file named by the user lives: the name without

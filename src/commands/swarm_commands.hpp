@@ -58,7 +58,7 @@ Result<> executeSwarmJobResults(const std::string& serverURL, const std::string&
                                 const std::string& jobID, bool json, std::ostream& out);
 
 // The private key file at path, byte for byte; the path is taken literally (no ~). Only
-// a regular file of at most 1 MiB is read (config::readSmallFile). Errors name the
+// a regular file of at most 1 MiB is read (readSmallFile). Errors name the
 // path, never the content: "read <path>: open <path>: ...".
 Result<std::string> loadSSHKeyFile(const std::string& path);
 

@@ -7,7 +7,7 @@
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
 #include "commands/swarm_commands.hpp"
-#include "config/read_file.hpp"
+#include "base/read_file.hpp"
 
 namespace orvex::commands {
 
@@ -32,7 +32,7 @@ void printResult(std::ostream& out, const client::JobResultItem& r) {
 }  // namespace
 
 Result<std::string> loadSSHKeyFile(const std::string& path) {
-    auto content = config::readSmallFile(path);
+    auto content = readSmallFile(path);
     if (!content) {
         return fail(content.error().wrap("read " + path));
     }

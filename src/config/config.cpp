@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "config/atomic_file.hpp"
-#include "config/paths.hpp"
-#include "config/read_file.hpp"
+#include "base/atomic_file.hpp"
+#include "base/paths.hpp"
+#include "base/read_file.hpp"
 #include "config/yaml.hpp"
 #include "text/trim.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "text/system_message.hpp"
+#include "base/system_message.hpp"
 
 namespace orvex::text {
 

@@ -6,7 +6,7 @@
 #include <csignal>
 
 #include "base/ending_signals.hpp"
-#include "text/system_message.hpp"
+#include "base/system_message.hpp"
 
 namespace orvex::text {
 

@@ -5,9 +5,9 @@
 
 #include "base/error.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 // "<op> <path>: <system text>", e.g. "open /x: permission denied".
 Error pathError(std::string_view op, std::string_view path, int err);
 
-}  // namespace orvex::config
+}  // namespace orvex

@@ -6,7 +6,7 @@
 
 #include "base/error.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 // The whole content of a file, or nothing when no file exists at path.
 // Errors: "open <path>: ...", "read <path>: ...".
@@ -26,4 +26,4 @@ Result<std::string> readSmallFile(const std::string& path);
 // larger than 1 MiB", or the system's message of a failed read.
 Result<std::string> readSmallInput(int fd);
 
-}  // namespace orvex::config
+}  // namespace orvex

@@ -5,7 +5,7 @@
 
 #include "base/error.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 // Replaces the file at path with data so that the file is at every moment either the
 // old one or the complete new one: the data goes to a temporary file next to path, is
@@ -21,4 +21,4 @@ namespace orvex::config {
 // mode; devices and pipes are written as streams.
 Result<> replaceFile(const std::string& path, std::string_view data);
 
-}  // namespace orvex::config
+}  // namespace orvex

@@ -1,14 +1,14 @@
-#include "config/read_file.hpp"
+#include "base/read_file.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/os_error.hpp"
-#include "text/system_message.hpp"
+#include "base/os_error.hpp"
+#include "base/system_message.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 namespace {
 
@@ -102,7 +102,7 @@ Result<std::string> readSmallFile(const std::string& path) {
 Result<std::string> readSmallInput(int fd) {
     Bounded content = readBounded(fd);
     if (content.err != 0) {
-        return fail(text::systemMessage(content.err));
+        return fail(systemMessage(content.err));
     }
     if (content.tooLarge) {
         return fail("input is larger than 1 MiB");
@@ -126,4 +126,4 @@ Result<std::optional<std::string>> readWholeFile(const std::string& path) {
     return std::optional<std::string>{std::move(*content)};
 }
 
-}  // namespace orvex::config
+}  // namespace orvex

@@ -1,4 +1,4 @@
-#include "config/atomic_file.hpp"
+#include "base/atomic_file.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/os_error.hpp"
-#include "config/paths.hpp"
-#include "config/stale_temps.hpp"
-#include "config/temp_file.hpp"
-#include "config/unique_fd.hpp"
+#include "base/os_error.hpp"
+#include "base/paths.hpp"
+#include "base/stale_temps.hpp"
+#include "base/temp_file.hpp"
+#include "base/unique_fd.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 namespace {
 
@@ -214,4 +214,4 @@ Result<> replaceFile(const std::string& path, std::string_view data) {
     return writeThroughTemp(path, file, data);
 }
 
-}  // namespace orvex::config
+}  // namespace orvex

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orvex::config {
+namespace orvex {
 
 // The name a save's temporary file gets next to its target: this prefix, then the six
 // letters or digits mkstemp puts in place of "XXXXXX".
@@ -15,4 +15,4 @@ std::string tempPrefix(const std::string& target);
 // rename). Best effort: whatever cannot be checked or removed stays.
 void removeStaleTemps(const std::string& target);
 
-}  // namespace orvex::config
+}  // namespace orvex

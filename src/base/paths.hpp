@@ -5,7 +5,7 @@
 
 #include "base/error.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 // The directory part of a path: "a/b" -> "a", "/a" -> "/", "a" -> ".".
 std::string dirOf(const std::string& path);
@@ -17,4 +17,4 @@ std::string baseOf(const std::string& path);
 // directories that exist are left as they are. Error: "mkdir <dir>: ...".
 Result<> makeDirs(const std::string& dir, mode_t mode);
 
-}  // namespace orvex::config
+}  // namespace orvex

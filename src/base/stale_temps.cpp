@@ -1,4 +1,4 @@
-#include "config/stale_temps.hpp"
+#include "base/stale_temps.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,10 +10,10 @@
 #include <memory>
 #include <string_view>
 
-#include "config/paths.hpp"
-#include "config/unique_fd.hpp"
+#include "base/paths.hpp"
+#include "base/unique_fd.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 namespace {
 
@@ -74,4 +74,4 @@ void removeStaleTemps(const std::string& target) {
     }
 }
 
-}  // namespace orvex::config
+}  // namespace orvex

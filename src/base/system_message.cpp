@@ -1,9 +1,9 @@
-#include "text/system_message.hpp"
+#include "base/system_message.hpp"
 
 #include <cctype>
 #include <system_error>
 
-namespace orvex::text {
+namespace orvex {
 
 std::string systemMessage(int err) {
     std::string text = std::generic_category().message(err);
@@ -15,4 +15,4 @@ std::string systemMessage(int err) {
     return text;
 }
 
-}  // namespace orvex::text
+}  // namespace orvex

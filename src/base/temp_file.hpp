@@ -5,9 +5,9 @@
 
 #include "base/ending_signals.hpp"
 #include "base/error.hpp"
-#include "config/unique_fd.hpp"
+#include "base/unique_fd.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 // A temporary file that is removed unless it was renamed into place, also when SIGINT,
 // SIGTERM, SIGQUIT or SIGHUP ends the program meanwhile (the signal then has its usual
@@ -40,4 +40,4 @@ private:
     bool committed_ = false;
 };
 
-}  // namespace orvex::config
+}  // namespace orvex

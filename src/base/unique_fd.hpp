@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace orvex::config {
+namespace orvex {
 
 // Owns a file descriptor and closes it once.
 class UniqueFd {
@@ -37,4 +37,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace orvex::config
+}  // namespace orvex

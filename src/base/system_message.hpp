@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace orvex::text {
+namespace orvex {
 
 // The system's text for an errno value, in lower case like the program's other messages:
 // "permission denied", "input/output error". Acronyms keep their case.
 std::string systemMessage(int err);
 
-}  // namespace orvex::text
+}  // namespace orvex

@@ -1,4 +1,4 @@
-#include "config/temp_file.hpp"
+#include "base/temp_file.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -8,11 +8,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "config/paths.hpp"
-#include "config/stale_temps.hpp"
-#include "text/system_message.hpp"
+#include "base/paths.hpp"
+#include "base/stale_temps.hpp"
+#include "base/system_message.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 namespace {
 
@@ -74,7 +74,7 @@ Result<std::unique_ptr<TempFile>> TempFile::createNextTo(const std::string& targ
         EndingSignalsHeld held;
         UniqueFd fd(mkostemp(name.data(), O_CLOEXEC));
         if (!fd) {
-            return fail("create temporary file in " + dir + ": " + text::systemMessage(errno));
+            return fail("create temporary file in " + dir + ": " + systemMessage(errno));
         }
         file.reset(new TempFile(std::move(fd), std::move(name)));
     }
@@ -92,4 +92,4 @@ int TempFile::renameTo(const std::string& target) {
     return rc;
 }
 
-}  // namespace orvex::config
+}  // namespace orvex

@@ -1,12 +1,12 @@
-#include "config/paths.hpp"
+#include "base/paths.hpp"
 
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/os_error.hpp"
+#include "base/os_error.hpp"
 
-namespace orvex::config {
+namespace orvex {
 
 namespace {
 
@@ -67,4 +67,4 @@ Result<> makeDirs(const std::string& dir, mode_t mode) {
     return {};
 }
 
-}  // namespace orvex::config
+}  // namespace orvex
