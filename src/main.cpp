@@ -6,7 +6,7 @@
 #include "base/prefault.hpp"
 #include "cli/run.hpp"
 #include "commands/commands.hpp"
-#include "text/output_filter.hpp"
+#include "term/output_filter.hpp"
 #include "base/system_message.hpp"
 
 namespace {
@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     orvex::prefaultHeap();
     // Everything printed from here on, the last error line included, passes the filters.
-    const orvex::text::FilteredStream out(std::cout);
-    const orvex::text::FilteredStream err(std::cerr);
+    const orvex::term::FilteredStream out(std::cout);
+    const orvex::term::FilteredStream err(std::cerr);
     const std::vector<std::string> args(argv + 1, argv + argc);
     orvex::cli::Command root = orvex::commands::rootCommandFor(args);
     orvex::cli::link(root);

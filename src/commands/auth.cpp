@@ -6,7 +6,7 @@
 #include "commands/auth_commands.hpp"
 #include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
-#include "text/prompt.hpp"
+#include "term/prompt.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {
@@ -58,15 +58,15 @@ cli::Flag emailFlag() { return cli::Flag::string("email", "Email address"); }
 
 // A code is no secret: it is read with echo on.
 Result<std::string> readCode(const std::string& codeFlag, std::string_view prompt,
-                             std::ostream& out, text::LineReader& in) {
+                             std::ostream& out, term::LineReader& in) {
     if (!codeFlag.empty()) {
         return codeFlag;
     }
-    return text::promptLine(out, in, prompt, "read code");
+    return term::promptLine(out, in, prompt, "read code");
 }
 
 Result<> runSignup(cli::Context& ctx) {
-    text::LineReader in(STDIN_FILENO);
+    term::LineReader in(STDIN_FILENO);
     auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
@@ -79,7 +79,7 @@ Result<> runSignup(cli::Context& ctx) {
 }
 
 Result<> runVerify(cli::Context& ctx) {
-    text::LineReader in(STDIN_FILENO);
+    term::LineReader in(STDIN_FILENO);
     auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
@@ -93,7 +93,7 @@ Result<> runVerify(cli::Context& ctx) {
 }
 
 Result<> runResetPassword(cli::Context& ctx) {
-    text::LineReader in(STDIN_FILENO);
+    term::LineReader in(STDIN_FILENO);
     auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
@@ -102,7 +102,7 @@ Result<> runResetPassword(cli::Context& ctx) {
 }
 
 Result<> runResetPasswordConfirm(cli::Context& ctx) {
-    text::LineReader in(STDIN_FILENO);
+    term::LineReader in(STDIN_FILENO);
     auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
@@ -130,20 +130,20 @@ std::string getEmailFromFlagOrArg(const std::string& emailFlag,
 }
 
 Result<std::string> readEmail(const std::string& emailFlag, const std::vector<std::string>& args,
-                              std::ostream& out, text::LineReader& in) {
+                              std::ostream& out, term::LineReader& in) {
     std::string email = getEmailFromFlagOrArg(emailFlag, args);
     if (!email.empty()) {
         return email;
     }
-    return text::promptLine(out, in, "Email: ", "read email");
+    return term::promptLine(out, in, "Email: ", "read email");
 }
 
 Result<std::string> readPassword(const std::string& passwordFlag, std::string_view prompt,
-                                 std::ostream& out, text::LineReader& in) {
+                                 std::ostream& out, term::LineReader& in) {
     if (!passwordFlag.empty()) {
         return passwordFlag;
     }
-    return text::promptPassword(out, in, prompt);
+    return term::promptPassword(out, in, prompt);
 }
 
 Result<> requireEmail(const std::string& email) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "text/line_reader.hpp"
+#include "term/line_reader.hpp"
 
 // Signup, verification and password reset, and the e-mail input the account commands
 // share. None of them needs or sends a stored API key.
@@ -18,11 +18,11 @@ std::string getEmailFromFlagOrArg(const std::string& emailFlag,
 
 // getEmailFromFlagOrArg, or when that is empty the answer to "Email: ".
 Result<std::string> readEmail(const std::string& emailFlag, const std::vector<std::string>& args,
-                              std::ostream& out, text::LineReader& in);
+                              std::ostream& out, term::LineReader& in);
 
 // The --password value when non-empty, else the answer to the hidden prompt.
 Result<std::string> readPassword(const std::string& passwordFlag, std::string_view prompt,
-                                 std::ostream& out, text::LineReader& in);
+                                 std::ostream& out, term::LineReader& in);
 
 // A blank e-mail address or password is refused before the service is asked.
 Result<> requireEmail(const std::string& email);

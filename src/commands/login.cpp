@@ -7,7 +7,7 @@
 #include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
 #include "commands/login_commands.hpp"
-#include "text/line_reader.hpp"
+#include "term/line_reader.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {
@@ -40,7 +40,7 @@ Result<> runLogin(cli::Context& ctx) {
     if (!apiKey.empty()) {
         return executeAPIKeyLogin(serverURL, apiKey, savePath, ctx.out);
     }
-    text::LineReader in(STDIN_FILENO);
+    term::LineReader in(STDIN_FILENO);
     auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());

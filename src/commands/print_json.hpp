@@ -5,7 +5,7 @@
 
 #include "base/error.hpp"
 #include "client/json_output.hpp"
-#include "text/output_filter.hpp"
+#include "term/output_filter.hpp"
 
 namespace orvex::commands {
 
@@ -14,13 +14,13 @@ namespace orvex::commands {
 // and goes out byte for byte as written.
 template <class Record>
 Result<> printJSON(std::ostream& out, const Record& record) {
-    const text::VerbatimOutput verbatim(out);
+    const term::VerbatimOutput verbatim(out);
     return client::writeJSON(out, record);
 }
 
 // Writes a --json document made whole beforehand, byte for byte as printJSON does.
 inline void printJSONDocument(std::ostream& out, std::string_view document) {
-    const text::VerbatimOutput verbatim(out);
+    const term::VerbatimOutput verbatim(out);
     out << document;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/output_filter.hpp"
+#include "term/output_filter.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 
 // What reaches the terminal through an OutputFilter when `text` is written in pieces of
 // `piece` bytes and then flushed.
@@ -22,4 +22,4 @@ inline std::string throughFilter(std::string_view text, size_t piece) {
     return target.str();
 }
 
-}  // namespace orvex::text
+}  // namespace orvex::term

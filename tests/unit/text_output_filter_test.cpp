@@ -1,4 +1,4 @@
-#include "text/output_filter.hpp"
+#include "term/output_filter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include "output_filter_testutil.hpp"
 #include "text/control_escape.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 namespace {
 
 TEST(OutputFilter, PiecesAreEscapedAsTheWholeText) {
     const std::string text =
         "plain\t\xc3\xa9t\xc3\xa9\n\x1b]0;title\x07 \xc2\x9b" "31m \x9b \xe2\x80\x94 end";
     for (size_t piece = 1; piece <= 9; ++piece) {
-        EXPECT_EQ(throughFilter(text, piece), escapeControls(text)) << "pieces of " << piece;
+        EXPECT_EQ(throughFilter(text, piece), text::escapeControls(text)) << "pieces of " << piece;
     }
 }
 
@@ -28,7 +28,7 @@ TEST(OutputFilter, ACharacterAcrossTheBufferEndIsSeenWhole) {
             const std::string text =
                 std::string(filler, 'x') + "\xc2\x9b\xe2\x80\x94\x1b" + "tail" + std::string(filler, 'y');
             for (size_t piece : {text.size(), size_t{4096}, size_t{40000}}) {
-                EXPECT_EQ(throughFilter(text, piece), escapeControls(text)) << filler << " " << piece;
+                EXPECT_EQ(throughFilter(text, piece), text::escapeControls(text)) << filler << " " << piece;
             }
         }
     }
@@ -90,4 +90,4 @@ TEST(OutputFilter, AFilteredStreamFlushesAndGivesTheStreamItsBufferBack) {
 }
 
 }  // namespace
-}  // namespace orvex::text
+}  // namespace orvex::term

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "text/line_reader.hpp"
-#include "text/prompt.hpp"
+#include "term/line_reader.hpp"
+#include "term/prompt.hpp"
 #include "text/trim.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 namespace {
 
 // A pipe that holds `input` and is closed for writing, so reads meet its end.
@@ -61,10 +61,10 @@ TEST(TrimSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
         {"x\xff ", "x\xff"},                    // an invalid byte is kept
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(trimSpace(c.in), c.want) << c.in;
+        EXPECT_EQ(text::trimSpace(c.in), c.want) << c.in;
     }
-    EXPECT_TRUE(isBlank("\xc2\xa0 \t"));
-    EXPECT_FALSE(isBlank(" . "));
+    EXPECT_TRUE(text::isBlank("\xc2\xa0 \t"));
+    EXPECT_FALSE(text::isBlank(" . "));
 }
 
 TEST(LineReader, LinesThatArriveTogetherAreHandedOutOneByOne) {
@@ -154,4 +154,4 @@ TEST(PromptPassword, WithAClosedDescriptorFailsWithTheSystemText) {
 }
 
 }  // namespace
-}  // namespace orvex::text
+}  // namespace orvex::term

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "output_filter_testutil.hpp"
-#include "text/output_filter.hpp"
+#include "term/output_filter.hpp"
 
 // Secrets stay registered for the whole process, so every test uses secrets of its own.
 namespace orvex::text {
@@ -32,7 +32,7 @@ TEST(Secrets, ShortOrEmptySecretsAreNotMasked) {
     addSecret("1234567");
     addSecret(" \n1234567\n  ");
     EXPECT_EQ(secretForms().size(), before);
-    EXPECT_EQ(throughFilter("1234567 is a number", 64), "1234567 is a number");
+    EXPECT_EQ(term::throughFilter("1234567 is a number", 64), "1234567 is a number");
 }
 
 TEST(Secrets, FormsOfAPrivateKeyFile) {
@@ -51,7 +51,7 @@ TEST(Secrets, FormsOfAPrivateKeyFile) {
     EXPECT_TRUE(isForm("Zm9vYmFy/+9="));
     EXPECT_FALSE(isForm("AAA="));  // too short to tell from ordinary text
     EXPECT_FALSE(isForm("-----BEGIN OPENSSH PRIVATE KEY-----"));
-    EXPECT_EQ(throughFilter("got -----BEGIN OPENSSH PRIVATE KEY----- then Zm9vYmFy/+9= and AAA=", 7),
+    EXPECT_EQ(term::throughFilter("got -----BEGIN OPENSSH PRIVATE KEY----- then Zm9vYmFy/+9= and AAA=", 7),
               "got -----BEGIN OPENSSH PRIVATE KEY----- then ******** and AAA=");
 }
 
@@ -62,13 +62,13 @@ TEST(Secrets, MaskedAcrossPiecesAndTheBufferEnd) {
     addSecret(secret);
     const std::string text = "a " + secret + " b\n";
     for (size_t piece = 1; piece <= text.size(); ++piece) {
-        EXPECT_EQ(throughFilter(text, piece), "a ******** b\n") << "pieces of " << piece;
+        EXPECT_EQ(term::throughFilter(text, piece), "a ******** b\n") << "pieces of " << piece;
     }
     for (size_t end : {size_t{40000}, size_t{64 * 1024}}) {
         for (size_t filler = end - 40; filler <= end + 2; ++filler) {
             const std::string longText = std::string(filler, 'x') + secret + "\x1b" + std::string(end, 'y');
             for (size_t piece : {size_t{4096}, size_t{40000}, longText.size()}) {
-                EXPECT_EQ(throughFilter(longText, piece), std::string(filler, 'x') + "********\\x1b" + std::string(end, 'y'))
+                EXPECT_EQ(term::throughFilter(longText, piece), std::string(filler, 'x') + "********\\x1b" + std::string(end, 'y'))
                     << filler << " " << piece;
             }
         }
@@ -84,14 +84,14 @@ TEST(Secrets, ASecretLargerThanTheBufferIsMaskedWhole) {
     }
     addSecret(secret);
     for (size_t piece : {size_t{4096}, size_t{300 * 1024}}) {
-        EXPECT_EQ(throughFilter("begin " + secret + " end\n", piece), "begin ******** end\n") << piece;
+        EXPECT_EQ(term::throughFilter("begin " + secret + " end\n", piece), "begin ******** end\n") << piece;
     }
 }
 
 TEST(Secrets, RepeatedOrTouchingSecretsAndControlsAround) {
     const std::string secret = "ovx_twice_abcdefghij";
     addSecret(secret);
-    EXPECT_EQ(throughFilter(secret + secret + " " + secret + "\x07" + secret.substr(1), 5),
+    EXPECT_EQ(term::throughFilter(secret + secret + " " + secret + "\x07" + secret.substr(1), 5),
               "******** ********\\x07" + secret.substr(1));
 }
 
@@ -104,10 +104,10 @@ TEST(Secrets, MaskedInVerbatimDocumentsToo) {
     const std::string document = "{\"s\": \"\x7f" + secret + "\"}" + filler + secret + "\n";
     for (size_t piece : {size_t{3}, size_t{4096}, document.size()}) {
         std::ostringstream target;
-        OutputFilter filter(*target.rdbuf());
+        term::OutputFilter filter(*target.rdbuf());
         std::ostream out(&filter);
         {
-            const VerbatimOutput verbatim(out);
+            const term::VerbatimOutput verbatim(out);
             for (size_t i = 0; i < document.size(); i += piece) {
                 out << std::string_view(document).substr(i, piece);
             }

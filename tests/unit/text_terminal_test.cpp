@@ -15,13 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include "text/line_reader.hpp"
-#include "text/prompt.hpp"
+#include "term/line_reader.hpp"
+#include "term/prompt.hpp"
 
 // The hidden password read on a real pseudo-terminal: a child process takes the
 // terminal as its controlling one and asks for a password, the test types on the
 // other end, and then looks at what the terminal echoed and at its settings.
-namespace orvex::text {
+namespace orvex::term {
 namespace {
 
 // Long enough for a loaded machine; only there so that a fault cannot hang the suite.
@@ -167,4 +167,4 @@ TEST_F(HiddenRead, SIGTERMRestoresTheTerminalThenEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace orvex::text
+}  // namespace orvex::term

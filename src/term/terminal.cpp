@@ -1,4 +1,4 @@
-#include "text/terminal.hpp"
+#include "term/terminal.hpp"
 
 #include <termios.h>
 
@@ -8,7 +8,7 @@
 #include "base/ending_signals.hpp"
 #include "base/system_message.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 
 namespace {
 
@@ -90,4 +90,4 @@ Result<std::optional<std::string>> readHiddenLine(LineReader& in) {
     return std::optional<std::string>(std::move(*line));
 }
 
-}  // namespace orvex::text
+}  // namespace orvex::term

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/error.hpp"
-#include "text/line_reader.hpp"
+#include "term/line_reader.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 
 // Reads one line from the terminal behind in's descriptor with echo switched off (line
 // mode and the interrupt keys stay on) and puts the terminal's settings back afterwards,
@@ -17,4 +17,4 @@ namespace orvex::text {
 // input that ends before a newline fails with "EOF".
 Result<std::optional<std::string>> readHiddenLine(LineReader& in);
 
-}  // namespace orvex::text
+}  // namespace orvex::term

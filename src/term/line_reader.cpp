@@ -1,4 +1,4 @@
-#include "text/line_reader.hpp"
+#include "term/line_reader.hpp"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 #include "base/system_message.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 
 namespace {
 
@@ -41,4 +41,4 @@ Result<LineReader::Line> LineReader::readLine() {
     }
 }
 
-}  // namespace orvex::text
+}  // namespace orvex::term

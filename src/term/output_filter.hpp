@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvex::text {
+namespace orvex::term {
 
 // Stands between the program and one of its standard streams, so that no print site can
 // forget it: every report, listing and error message reaches the terminal through here.
@@ -82,4 +82,4 @@ private:
     OutputFilter* filter_;
 };
 
-}  // namespace orvex::text
+}  // namespace orvex::term

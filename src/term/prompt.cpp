@@ -1,12 +1,12 @@
-#include "text/prompt.hpp"
+#include "term/prompt.hpp"
 
 #include <ostream>
 #include <utility>
 
-#include "text/terminal.hpp"
+#include "term/terminal.hpp"
 #include "text/trim.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 
 namespace {
 
@@ -25,7 +25,7 @@ Result<std::string> readTrimmed(LineReader& in, std::string_view context) {
     if (!line->complete) {
         return fail(Error("EOF").wrap(context));
     }
-    return std::string(trimSpace(line->text));
+    return std::string(text::trimSpace(line->text));
 }
 
 }  // namespace
@@ -52,4 +52,4 @@ Result<std::string> promptPassword(std::ostream& out, LineReader& in, std::strin
     return std::move(**hidden);
 }
 
-}  // namespace orvex::text
+}  // namespace orvex::term

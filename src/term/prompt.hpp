@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "text/line_reader.hpp"
+#include "term/line_reader.hpp"
 
 // The questions the account commands ask on standard input. Each writes its prompt to
 // out without a line break and flushes it, so the prompt shows before the program waits.
-namespace orvex::text {
+namespace orvex::term {
 
 // Asks for one line and gives it trimmed of white space. Fails with
 // "<context>: <reason>"; an input that ends before a newline is "<context>: EOF", and
@@ -23,4 +23,4 @@ Result<std::string> promptLine(std::ostream& out, LineReader& in, std::string_vi
 // promptLine, trimmed, with nothing written after it. Fails with "read password: ...".
 Result<std::string> promptPassword(std::ostream& out, LineReader& in, std::string_view prompt);
 
-}  // namespace orvex::text
+}  // namespace orvex::term

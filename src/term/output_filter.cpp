@@ -1,4 +1,4 @@
-#include "text/output_filter.hpp"
+#include "term/output_filter.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "text/control_escape.hpp"
 #include "text/secrets.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr size_t kHeldBack = 3;
 // What is held back between flushes: also the longest secret form but one, so a secret
 // that begins before the held tail ends inside the buffer and is found whole.
 size_t heldBack() {
-    const size_t longest = longestSecretForm();
+    const size_t longest = text::longestSecretForm();
     return std::max(kHeldBack, longest > 0 ? longest - 1 : 0);
 }
 
@@ -97,7 +97,7 @@ size_t OutputFilter::maskAndEscape(std::string_view text, size_t stop) {
             return showFrom(text.substr(0, start), i, stop);
         }
         showFrom(text.substr(0, start), i, start);
-        put(kSecretMask);
+        put(text::kSecretMask);
         i = end;
     }
     return showFrom(text, i, stop);
@@ -110,14 +110,14 @@ size_t OutputFilter::showFrom(std::string_view text, size_t from, size_t stop) {
         put(text.substr(from, end - std::min(from, end)));
         return std::max(from, end);
     }
-    return escapeControls(text, from, stop, [this](std::string_view piece) { put(piece); });
+    return text::escapeControls(text, from, stop, [this](std::string_view piece) { put(piece); });
 }
 
 // Sets secrets_ to where the text holds a secret form, in order; overlapping or adjacent
 // finds make one range, shown as one mask.
 void OutputFilter::findSecrets(std::string_view text) {
     secrets_.clear();
-    for (const std::string& form : secretForms()) {
+    for (const std::string& form : text::secretForms()) {
         for (size_t from = 0; from + form.size() <= text.size();) {
             const void* hit =
                 memmem(text.data() + from, text.size() - from, form.data(), form.size());
@@ -158,7 +158,7 @@ bool OutputFilter::put(std::string_view bytes) {
 // Starts the buffer afresh with the last `keep` bytes of the text in it. The buffer grows
 // to hold a few times the longest secret, so that what is held back leaves room to fill.
 void OutputFilter::restart(size_t keep) {
-    const size_t wanted = std::max(kBuffer, 4 * (longestSecretForm() + kHeldBack));
+    const size_t wanted = std::max(kBuffer, 4 * (text::longestSecretForm() + kHeldBack));
     if (buffer_.size() < wanted) {
         std::vector<char> larger(wanted);
         if (keep > 0) {
@@ -196,4 +196,4 @@ VerbatimOutput::~VerbatimOutput() {
     }
 }
 
-}  // namespace orvex::text
+}  // namespace orvex::term

@@ -4,7 +4,7 @@
 
 #include "base/error.hpp"
 
-namespace orvex::text {
+namespace orvex::term {
 
 // Lines from a file descriptor (standard input in the program) through one buffer that
 // every prompt of a run shares, so lines that arrive together on a pipe each reach the
@@ -33,4 +33,4 @@ private:
     std::string buffer_;  // read but not yet handed out
 };
 
-}  // namespace orvex::text
+}  // namespace orvex::term
