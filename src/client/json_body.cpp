@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/json_fields.hpp"
+#include "text/json_string.hpp"
 #include "text/json_writer.hpp"
 
 namespace orvex::client {

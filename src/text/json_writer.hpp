@@ -81,9 +81,6 @@ private:
     std::string error_;
 };
 
-// A string as a JSON string literal, quotes included, escaped as by JsonWriter.
-void appendJsonString(std::string& out, std::string_view s);
-
 // The shortest text that reads back as the same double: plain decimals from 1e-6 up to
 // below 1e21 in absolute value (100, 12.5, 0.000001), exponent form outside (1e-7, 1e+21).
 // The value must be finite.

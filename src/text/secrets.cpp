@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/json_writer.hpp"
+#include "text/json_string.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::text {

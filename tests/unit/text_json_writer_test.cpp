@@ -1,3 +1,4 @@
+#include "text/json_string.hpp"
 #include "text/json_writer.hpp"
 
 #include <gtest/gtest.h>

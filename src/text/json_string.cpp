@@ -1,0 +1,77 @@
+#include "text/json_string.hpp"
+
+#include <array>
+
+#include "text/quote.hpp"
+
+namespace orvex::text {
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, char32_t cp) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kHex[(cp >> shift) & 0xF];
+    }
+}
+
+// ASCII bytes that go out as they are.
+constexpr std::array<bool, 128> kPlainASCII = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+    }
+    return plain;
+}();
+
+bool needsEscape(char32_t cp) {
+    return cp < 0x20 || cp == '"' || cp == '\\' || cp == '<' || cp == '>' || cp == '&' ||
+           cp == 0x2028 || cp == 0x2029;
+}
+
+void appendEscape(std::string& out, char32_t cp) {
+    switch (cp) {
+        case '"': out += "\\\""; return;
+        case '\\': out += "\\\\"; return;
+        case '\n': out += "\\n"; return;
+        case '\r': out += "\\r"; return;
+        case '\t': out += "\\t"; return;
+        default: appendUnicodeEscape(out, cp); return;
+    }
+}
+
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view s) {
+    out += '"';
+    size_t plain = 0;  // start of the run of bytes copied as they are
+    for (size_t i = 0; i < s.size();) {
+        const auto byte = static_cast<unsigned char>(s[i]);
+        if (byte < 0x80 && kPlainASCII[byte]) {
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        const size_t n = decodeUTF8(s, i, cp);
+        if (n != 0 && !needsEscape(cp)) {
+            i += n;
+            continue;
+        }
+        out.append(s, plain, i - plain);
+        if (n == 0) {
+            appendUnicodeEscape(out, 0xFFFD);
+            i += 1;
+        } else {
+            appendEscape(out, cp);
+            i += n;
+        }
+        plain = i;
+    }
+    out.append(s, plain);
+    out += '"';
+}
+
+}  // namespace orvex::text
