@@ -21,12 +21,13 @@
 #include "client/client.hpp"
 #include "client/json_decode.hpp"
 #include "client/json_fields.hpp"
-#include "client/json_scanner.hpp"
-#include "text/json_writer.hpp"
+#include "json/scanner.hpp"
+#include "json/writer.hpp"
 
 namespace {
 
 using namespace orvex::client;
+using namespace orvex::json;
 
 template <class R>
 void decodeAndRoundTrip(std::string_view body) {
@@ -37,8 +38,8 @@ void decodeAndRoundTrip(std::string_view body) {
         }
         return;
     }
-    orvex::text::JsonWriter w;
-    writeJsonValue(w, jsonTypeOf<R>(), &*first);
+    orvex::json::JsonWriter w;
+    orvex::json::writeJsonValue(w, orvex::json::jsonTypeOf<R>(), &*first);
     const auto doc = w.document();
     if (!doc) {
         std::abort();  // a decoded record holds only numbers JSON can write

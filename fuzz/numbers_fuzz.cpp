@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "text/duration.hpp"
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 #include "text/numbers.hpp"
 
 namespace {
@@ -66,7 +66,7 @@ std::string significant(std::string_view s) {
 
 void checkJSONNumber(double d) {
     if (!std::isfinite(d)) return;
-    const std::string text = orvex::text::jsonNumber(d);
+    const std::string text = orvex::json::jsonNumber(d);
     double back = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), back);
     if (ec != std::errc() || end != text.data() + text.size() ||

@@ -5,7 +5,7 @@
 
 #include "client/json_fields.hpp"
 #include "text/json_string.hpp"
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace orvex::client {
 
@@ -49,7 +49,7 @@ public:
             return;
         }
         separate();
-        out_ += text::jsonNumber(d);
+        out_ += json::jsonNumber(d);
     }
     void null() {
         separate();
@@ -93,7 +93,7 @@ private:
 template <class R>
 Result<std::string> encodeRecord(const R& record) {
     CompactWriter w;
-    writeJsonValue(w, jsonTypeOf<R>(), &record);
+    json::writeJsonValue(w, json::jsonTypeOf<R>(), &record);
     return w.take();
 }
 

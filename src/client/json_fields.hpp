@@ -3,21 +3,21 @@
 // Every record's JSON members in field order: the one place that ties a member to its key
 // and its omission rule. Inner records come before the records that list them.
 
-#include "client/json_schema.hpp"
 #include "client/records/account.hpp"
 #include "client/records/catalogue.hpp"
 #include "client/records/projects.hpp"
 #include "client/records/swarm.hpp"
+#include "json/schema.hpp"
 
-namespace orvex::client {
+namespace orvex::json {
 
 constexpr JsonOmit kOmitEmpty = JsonOmit::WhenEmpty;
 
 // Account and API keys.
 
 template <>
-struct JsonFields<MeResponse> {
-    using R = MeResponse;
+struct JsonFields<client::MeResponse> {
+    using R = client::MeResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::Email>("email"),
@@ -26,20 +26,20 @@ struct JsonFields<MeResponse> {
 };
 
 template <>
-struct JsonFields<SignupResponse> {
-    using R = SignupResponse;
+struct JsonFields<client::SignupResponse> {
+    using R = client::SignupResponse;
     static constexpr JsonField list[] = {jsonField<&R::Message>("message")};
 };
 
 template <>
-struct JsonFields<MessageResponse> {
-    using R = MessageResponse;
+struct JsonFields<client::MessageResponse> {
+    using R = client::MessageResponse;
     static constexpr JsonField list[] = {jsonField<&R::Message>("message")};
 };
 
 template <>
-struct JsonFields<VerifyResponse> {
-    using R = VerifyResponse;
+struct JsonFields<client::VerifyResponse> {
+    using R = client::VerifyResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::APIKey>("api_key"),
         jsonField<&R::APIKeyID>("api_key_id"),
@@ -47,8 +47,8 @@ struct JsonFields<VerifyResponse> {
 };
 
 template <>
-struct JsonFields<LoginResponse> {
-    using R = LoginResponse;
+struct JsonFields<client::LoginResponse> {
+    using R = client::LoginResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::APIKey>("api_key"),
         jsonField<&R::APIKeyID>("api_key_id"),
@@ -56,8 +56,8 @@ struct JsonFields<LoginResponse> {
 };
 
 template <>
-struct JsonFields<APIKeyInfo> {
-    using R = APIKeyInfo;
+struct JsonFields<client::APIKeyInfo> {
+    using R = client::APIKeyInfo;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::Name>("name"),
@@ -68,14 +68,14 @@ struct JsonFields<APIKeyInfo> {
 };
 
 template <>
-struct JsonFields<ListKeysResponse> {
-    using R = ListKeysResponse;
+struct JsonFields<client::ListKeysResponse> {
+    using R = client::ListKeysResponse;
     static constexpr JsonField list[] = {jsonField<&R::Keys>("keys")};
 };
 
 template <>
-struct JsonFields<CreateKeyResponse> {
-    using R = CreateKeyResponse;
+struct JsonFields<client::CreateKeyResponse> {
+    using R = client::CreateKeyResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::Name>("name"),
@@ -86,8 +86,8 @@ struct JsonFields<CreateKeyResponse> {
 // Projects, VMs and SSH keys.
 
 template <>
-struct JsonFields<ProjectResponse> {
-    using R = ProjectResponse;
+struct JsonFields<client::ProjectResponse> {
+    using R = client::ProjectResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::Name>("name"),
@@ -99,8 +99,8 @@ struct JsonFields<ProjectResponse> {
 };
 
 template <>
-struct JsonFields<ListProjectsResponse> {
-    using R = ListProjectsResponse;
+struct JsonFields<client::ListProjectsResponse> {
+    using R = client::ListProjectsResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Projects>("projects"),
         jsonField<&R::Count>("count"),
@@ -108,8 +108,8 @@ struct JsonFields<ListProjectsResponse> {
 };
 
 template <>
-struct JsonFields<VMResponse> {
-    using R = VMResponse;
+struct JsonFields<client::VMResponse> {
+    using R = client::VMResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::ProjectID>("project_id"),
@@ -122,8 +122,8 @@ struct JsonFields<VMResponse> {
 };
 
 template <>
-struct JsonFields<ListVMsResponse> {
-    using R = ListVMsResponse;
+struct JsonFields<client::ListVMsResponse> {
+    using R = client::ListVMsResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::VMs>("vms"),
         jsonField<&R::Count>("count"),
@@ -131,8 +131,8 @@ struct JsonFields<ListVMsResponse> {
 };
 
 template <>
-struct JsonFields<ListVMsStream> {
-    using R = ListVMsStream;
+struct JsonFields<client::ListVMsStream> {
+    using R = client::ListVMsStream;
     static constexpr JsonField list[] = {
         jsonField<&R::VMs>("vms"),
         jsonField<&R::Count>("count"),
@@ -140,8 +140,8 @@ struct JsonFields<ListVMsStream> {
 };
 
 template <>
-struct JsonFields<SpawnVMResponse> {
-    using R = SpawnVMResponse;
+struct JsonFields<client::SpawnVMResponse> {
+    using R = client::SpawnVMResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::VMID>("vm_id"),       jsonField<&R::ProjectID>("project_id"),
         jsonField<&R::Status>("status"),    jsonField<&R::SSHCommand>("ssh_command"),
@@ -150,8 +150,8 @@ struct JsonFields<SpawnVMResponse> {
 };
 
 template <>
-struct JsonFields<FreezeVMResponse> {
-    using R = FreezeVMResponse;
+struct JsonFields<client::FreezeVMResponse> {
+    using R = client::FreezeVMResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::State>("state"),
@@ -160,8 +160,8 @@ struct JsonFields<FreezeVMResponse> {
 };
 
 template <>
-struct JsonFields<ThawVMResponse> {
-    using R = ThawVMResponse;
+struct JsonFields<client::ThawVMResponse> {
+    using R = client::ThawVMResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::State>("state"),
@@ -171,8 +171,8 @@ struct JsonFields<ThawVMResponse> {
 };
 
 template <>
-struct JsonFields<SSHKeyResponse> {
-    using R = SSHKeyResponse;
+struct JsonFields<client::SSHKeyResponse> {
+    using R = client::SSHKeyResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::ProjectID>("project_id"),
@@ -185,8 +185,8 @@ struct JsonFields<SSHKeyResponse> {
 };
 
 template <>
-struct JsonFields<ListSSHKeysResponse> {
-    using R = ListSSHKeysResponse;
+struct JsonFields<client::ListSSHKeysResponse> {
+    using R = client::ListSSHKeysResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Keys>("keys"),
         jsonField<&R::Count>("count"),
@@ -196,8 +196,8 @@ struct JsonFields<ListSSHKeysResponse> {
 // Swarms and jobs: the request records first.
 
 template <>
-struct JsonFields<SpawnBatchOptions> {
-    using R = SpawnBatchOptions;
+struct JsonFields<client::SpawnBatchOptions> {
+    using R = client::SpawnBatchOptions;
     static constexpr JsonField list[] = {
         jsonField<&R::Count>("count"),
         jsonField<&R::BlueprintID>("blueprint_id", kOmitEmpty),
@@ -207,8 +207,8 @@ struct JsonFields<SpawnBatchOptions> {
 };
 
 template <>
-struct JsonFields<SwarmRunOptions> {
-    using R = SwarmRunOptions;
+struct JsonFields<client::SwarmRunOptions> {
+    using R = client::SwarmRunOptions;
     static constexpr JsonField list[] = {
         jsonField<&R::Command>("command"),
         jsonField<&R::TimeoutSeconds>("timeout_seconds", kOmitEmpty),
@@ -218,8 +218,8 @@ struct JsonFields<SwarmRunOptions> {
 };
 
 template <>
-struct JsonFields<ScatterOptions> {
-    using R = ScatterOptions;
+struct JsonFields<client::ScatterOptions> {
+    using R = client::ScatterOptions;
     static constexpr JsonField list[] = {
         jsonField<&R::Command>("command"),
         jsonField<&R::Inputs>("inputs"),
@@ -229,8 +229,8 @@ struct JsonFields<ScatterOptions> {
 };
 
 template <>
-struct JsonFields<SpawnBatchResponse> {
-    using R = SpawnBatchResponse;
+struct JsonFields<client::SpawnBatchResponse> {
+    using R = client::SpawnBatchResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::SwarmID>("swarm_id"), jsonField<&R::SwarmName>("swarm_name"),
         jsonField<&R::VMIDs>("vm_ids"),     jsonField<&R::Count>("count"),
@@ -239,8 +239,8 @@ struct JsonFields<SpawnBatchResponse> {
 };
 
 template <>
-struct JsonFields<SwarmRunResponse> {
-    using R = SwarmRunResponse;
+struct JsonFields<client::SwarmRunResponse> {
+    using R = client::SwarmRunResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::JobID>("job_id"),
         jsonField<&R::Status>("status"),
@@ -249,8 +249,8 @@ struct JsonFields<SwarmRunResponse> {
 };
 
 template <>
-struct JsonFields<ScatterAssignment> {
-    using R = ScatterAssignment;
+struct JsonFields<client::ScatterAssignment> {
+    using R = client::ScatterAssignment;
     static constexpr JsonField list[] = {
         jsonField<&R::VMID>("vm_id"),
         jsonField<&R::Input>("input"),
@@ -258,8 +258,8 @@ struct JsonFields<ScatterAssignment> {
 };
 
 template <>
-struct JsonFields<ScatterResponse> {
-    using R = ScatterResponse;
+struct JsonFields<client::ScatterResponse> {
+    using R = client::ScatterResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::JobID>("job_id"),
         jsonField<&R::Assignments>("assignments"),
@@ -267,8 +267,8 @@ struct JsonFields<ScatterResponse> {
 };
 
 template <>
-struct JsonFields<SwarmDeleteResponse> {
-    using R = SwarmDeleteResponse;
+struct JsonFields<client::SwarmDeleteResponse> {
+    using R = client::SwarmDeleteResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Deleted>("deleted"),
         jsonField<&R::VMsDestroyed>("vms_destroyed"),
@@ -276,8 +276,8 @@ struct JsonFields<SwarmDeleteResponse> {
 };
 
 template <>
-struct JsonFields<SwarmResponse> {
-    using R = SwarmResponse;
+struct JsonFields<client::SwarmResponse> {
+    using R = client::SwarmResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::Name>("name"),
@@ -288,8 +288,8 @@ struct JsonFields<SwarmResponse> {
 };
 
 template <>
-struct JsonFields<ListSwarmsResponse> {
-    using R = ListSwarmsResponse;
+struct JsonFields<client::ListSwarmsResponse> {
+    using R = client::ListSwarmsResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Swarms>("swarms"),
         jsonField<&R::Count>("count"),
@@ -297,8 +297,8 @@ struct JsonFields<ListSwarmsResponse> {
 };
 
 template <>
-struct JsonFields<JobStatusResponse> {
-    using R = JobStatusResponse;
+struct JsonFields<client::JobStatusResponse> {
+    using R = client::JobStatusResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::SwarmID>("swarm_id"),
@@ -313,8 +313,8 @@ struct JsonFields<JobStatusResponse> {
 };
 
 template <>
-struct JsonFields<JobResultItem> {
-    using R = JobResultItem;
+struct JsonFields<client::JobResultItem> {
+    using R = client::JobResultItem;
     static constexpr JsonField list[] = {
         jsonField<&R::VMID>("vm_id"),         jsonField<&R::Input>("input", kOmitEmpty),
         jsonField<&R::ExitCode>("exit_code"), jsonField<&R::Stdout>("stdout"),
@@ -323,8 +323,8 @@ struct JsonFields<JobResultItem> {
 };
 
 template <>
-struct JsonFields<JobResultsResponse> {
-    using R = JobResultsResponse;
+struct JsonFields<client::JobResultsResponse> {
+    using R = client::JobResultsResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::JobID>("job_id"),
         jsonField<&R::Results>("results"),
@@ -334,8 +334,8 @@ struct JsonFields<JobResultsResponse> {
 // Catalogue, balance and usage.
 
 template <>
-struct JsonFields<BlueprintResponse> {
-    using R = BlueprintResponse;
+struct JsonFields<client::BlueprintResponse> {
+    using R = client::BlueprintResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::Name>("name"),
@@ -350,8 +350,8 @@ struct JsonFields<BlueprintResponse> {
 };
 
 template <>
-struct JsonFields<ListBlueprintsResponse> {
-    using R = ListBlueprintsResponse;
+struct JsonFields<client::ListBlueprintsResponse> {
+    using R = client::ListBlueprintsResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Blueprints>("blueprints"),
         jsonField<&R::Count>("count"),
@@ -359,8 +359,8 @@ struct JsonFields<ListBlueprintsResponse> {
 };
 
 template <>
-struct JsonFields<TierResponse> {
-    using R = TierResponse;
+struct JsonFields<client::TierResponse> {
+    using R = client::TierResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::Name>("name"),
@@ -373,8 +373,8 @@ struct JsonFields<TierResponse> {
 };
 
 template <>
-struct JsonFields<ListTiersResponse> {
-    using R = ListTiersResponse;
+struct JsonFields<client::ListTiersResponse> {
+    using R = client::ListTiersResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Tiers>("tiers"),
         jsonField<&R::Count>("count"),
@@ -382,8 +382,8 @@ struct JsonFields<ListTiersResponse> {
 };
 
 template <>
-struct JsonFields<BalanceResponse> {
-    using R = BalanceResponse;
+struct JsonFields<client::BalanceResponse> {
+    using R = client::BalanceResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ProjectID>("project_id"),
         jsonField<&R::Balance>("balance"),
@@ -392,8 +392,8 @@ struct JsonFields<BalanceResponse> {
 };
 
 template <>
-struct JsonFields<TransactionResponse> {
-    using R = TransactionResponse;
+struct JsonFields<client::TransactionResponse> {
+    using R = client::TransactionResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::ProjectID>("project_id"),
@@ -405,8 +405,8 @@ struct JsonFields<TransactionResponse> {
 };
 
 template <>
-struct JsonFields<BalanceTransactionsResponse> {
-    using R = BalanceTransactionsResponse;
+struct JsonFields<client::BalanceTransactionsResponse> {
+    using R = client::BalanceTransactionsResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Transactions>("transactions"),
         jsonField<&R::Count>("count"),
@@ -414,8 +414,8 @@ struct JsonFields<BalanceTransactionsResponse> {
 };
 
 template <>
-struct JsonFields<UsageRecordResponse> {
-    using R = UsageRecordResponse;
+struct JsonFields<client::UsageRecordResponse> {
+    using R = client::UsageRecordResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::ID>("id"),
         jsonField<&R::ProjectID>("project_id"),
@@ -428,8 +428,8 @@ struct JsonFields<UsageRecordResponse> {
 };
 
 template <>
-struct JsonFields<ListUsageResponse> {
-    using R = ListUsageResponse;
+struct JsonFields<client::ListUsageResponse> {
+    using R = client::ListUsageResponse;
     static constexpr JsonField list[] = {
         jsonField<&R::Records>("records"),
         jsonField<&R::Count>("count"),
@@ -437,10 +437,4 @@ struct JsonFields<ListUsageResponse> {
     };
 };
 
-// The description of a record as the decoder and the writers use it.
-template <class R>
-constexpr const JsonType& jsonTypeOf() {
-    return JsonTypeOf<R>::type;
-}
-
-}  // namespace orvex::client
+}  // namespace orvex::json

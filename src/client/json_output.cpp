@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "client/json_fields.hpp"
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace orvex::client {
 
@@ -23,7 +23,7 @@ public:
     void value(int64_t) {}
     void value(double d) {
         if (!std::isfinite(d) && error_.empty()) {
-            text::JsonWriter w;
+            json::JsonWriter w;
             error_ = w.value(d).document().error().message();
         }
     }
@@ -38,12 +38,12 @@ private:
 template <class R>
 Result<> streamDocument(std::ostream& out, const R& record) {
     NumberCheck check;
-    writeJsonValue(check, jsonTypeOf<R>(), &record);
+    json::writeJsonValue(check, json::jsonTypeOf<R>(), &record);
     if (!check.error().empty()) {
         return fail(check.error());
     }
-    text::JsonWriter w(out);
-    writeJsonValue(w, jsonTypeOf<R>(), &record);
+    json::JsonWriter w(out);
+    json::writeJsonValue(w, json::jsonTypeOf<R>(), &record);
     auto rest = std::move(w).document();
     if (!rest) {
         return fail(rest.error());

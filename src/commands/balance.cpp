@@ -6,7 +6,7 @@
 #include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
 #include "commands/print_json.hpp"
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 #include "text/numbers.hpp"
 #include "text/rfc3339.hpp"
 #include "text/table.hpp"
@@ -49,7 +49,7 @@ void printTransactions(std::ostream& out, const client::BalanceTransactionsRespo
     out << "\nShowing " << list.Transactions.size() << " transaction(s)\n";
 }
 
-void writeTransaction(text::JsonWriter& w, const TransactionOutput& t) {
+void writeTransaction(json::JsonWriter& w, const TransactionOutput& t) {
     w.beginObject();
     w.key("id").value(t.ID);
     w.key("type").value(t.Type);
@@ -94,7 +94,7 @@ Result<> outputBalanceJSON(const client::BalanceResponse& balance,
                            const client::BalanceTransactionsResponse& transactions,
                            std::ostream& out) {
     const BalanceOutput o = makeBalanceOutput(balance, transactions);
-    text::JsonWriter w;
+    json::JsonWriter w;
     w.beginObject();
     w.key("project_id").value(o.ProjectID);
     w.key("balance").value(o.Balance);

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/json_scanner.hpp"
+#include "json/scanner.hpp"
 
-namespace orvex::client {
+namespace orvex::json {
 namespace {
 
 // Writes the events down as text: {k:id s:u1 }, with i/u/d for the three kinds of number.
@@ -237,4 +237,4 @@ TEST(JsonScanner, DeepNestingNeedsNoRecursion) {
 }
 
 }  // namespace
-}  // namespace orvex::client
+}  // namespace orvex::json

@@ -10,7 +10,7 @@
 #include "client/json_fields.hpp"
 #include "client/json_output.hpp"
 #include "client_records_testutil.hpp"
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 
 namespace orvex::client {
 namespace {
@@ -301,8 +301,8 @@ TEST(ClientRecordsOutput, AStreamedDocumentIsTheSameDocument) {
     std::ostringstream out;
     ASSERT_TRUE(writeJSON(out, results));
     EXPECT_GT(out.str().size(), 300'000u);
-    text::JsonWriter whole;
-    writeJsonValue(whole, jsonTypeOf<JobResultsResponse>(), &results);
+    json::JsonWriter whole;
+    writeJsonValue(whole, json::jsonTypeOf<JobResultsResponse>(), &results);
     EXPECT_EQ(out.str(), std::move(whole).document().value_or(""));
 }
 

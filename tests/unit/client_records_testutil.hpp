@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "client/json_fields.hpp"
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 
 // Shared by the client_records_*_test.cpp and client_ops_*_test.cpp files: GoogleTest
 // prints a record that differs as its JSON (found by argument-dependent lookup), not as
@@ -11,10 +11,10 @@
 namespace orvex::client {
 
 template <class R>
-requires requires { JsonFields<R>::list; }
+requires requires { json::JsonFields<R>::list; }
 void PrintTo(const R& record, std::ostream* os) {
-    text::JsonWriter w;
-    writeJsonValue(w, jsonTypeOf<R>(), &record);
+    json::JsonWriter w;
+    json::writeJsonValue(w, json::jsonTypeOf<R>(), &record);
     *os << w.document().value_or("<not JSON>");
 }
 

@@ -1,5 +1,5 @@
 #include "text/json_string.hpp"
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-namespace orvex::text {
+namespace orvex::json {
 namespace {
 
 std::string jsonString(std::string_view s) {
     std::string out;
-    appendJsonString(out, s);
+    text::appendJsonString(out, s);
     return out;
 }
 
@@ -164,4 +164,4 @@ TEST(JsonWriter, DocumentsReadBackAsWritten) {
 }
 
 }  // namespace
-}  // namespace orvex::text
+}  // namespace orvex::json

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvex::client {
+namespace orvex::json {
 
 // What a JsonScanner reports, in document order. A handler returns false to stop the
 // scan; it keeps its own reason.
@@ -111,4 +111,4 @@ private:
     size_t literalAt_ = 0;      // how much of it has been matched
 };
 
-}  // namespace orvex::client
+}  // namespace orvex::json

@@ -1,4 +1,4 @@
-#include "client/json_scanner.hpp"
+#include "json/scanner.hpp"
 
 #include <array>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include "text/quote.hpp"
 #include "text/word_scan.hpp"
 
-namespace orvex::client {
+namespace orvex::json {
 
 namespace {
 
@@ -559,4 +559,4 @@ JsonScanner::Status JsonScanner::invalidChar(size_t at, unsigned char c, std::st
     return invalid(at, "invalid character " + describe(c) + " " + std::string(context));
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::json

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "client/records/list.hpp"
+#include "json/list.hpp"
 
-namespace orvex::client {
+namespace orvex::json {
 
 enum class JsonKind { String, OptionalString, Integer, Number, Bool, Record, List };
 
@@ -272,4 +272,10 @@ void writeJsonValue(Writer& w, const JsonType& type, const void* value) {
     }
 }
 
-}  // namespace orvex::client
+// The description of a record as the decoder and the writers use it.
+template <class R>
+constexpr const JsonType& jsonTypeOf() {
+    return JsonTypeOf<R>::type;
+}
+
+}  // namespace orvex::json

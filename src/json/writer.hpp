@@ -9,7 +9,7 @@
 
 #include "base/error.hpp"
 
-namespace orvex::text {
+namespace orvex::json {
 
 // Builds the one JSON document that a --json option prints: two spaces of indentation
 // per level, members in the order they are written, {} and [] for empty containers,
@@ -86,4 +86,4 @@ private:
 // The value must be finite.
 std::string jsonNumber(double d);
 
-}  // namespace orvex::text
+}  // namespace orvex::json

@@ -1,4 +1,4 @@
-#include "text/json_writer.hpp"
+#include "json/writer.hpp"
 
 #include <cassert>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "text/json_string.hpp"
 
-namespace orvex::text {
+namespace orvex::json {
 
 namespace {
 
@@ -99,7 +99,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
     }
     level.empty = false;
     newlineAndIndent(levels_.size());
-    appendJsonString(out_, name);
+    text::appendJsonString(out_, name);
     out_ += ": ";
     keyPending_ = true;
     return *this;
@@ -107,7 +107,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 
 JsonWriter& JsonWriter::value(std::string_view s) {
     beforeValue();
-    appendJsonString(out_, s);
+    text::appendJsonString(out_, s);
     afterValue();
     return *this;
 }
@@ -231,4 +231,4 @@ void JsonWriter::spill() {
     }
 }
 
-}  // namespace orvex::text
+}  // namespace orvex::json

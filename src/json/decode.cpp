@@ -1,0 +1,238 @@
+#include "json/decode.hpp"
+
+namespace orvex::json {
+
+RecordBuilder::Slot RecordBuilder::nextSlot() {
+    if (frames_.empty()) {
+        return {&topType_, top_};  // the parser stops after the top value
+    }
+    Frame& f = frames_.back();
+    if (f.type->kind == JsonKind::List) {
+        return {f.type->element, f.type->append(f.target)};
+    }
+    if (f.field == nullptr) {
+        return {nullptr, nullptr};
+    }
+    return {f.field->type, f.field->member(f.target)};
+}
+
+// Tells a list that hands its items on as they are decoded that one is complete.
+bool RecordBuilder::valueStored() {
+    if (!frames_.empty()) {
+        const Frame& f = frames_.back();
+        if (f.type->kind == JsonKind::List && f.type->finished != nullptr) {
+            f.type->finished(f.target);
+        }
+    }
+    return true;
+}
+
+// Null leaves a member at its empty value (an absent list or text where it can be
+// absent). The member may have been given before: the last one counts.
+bool RecordBuilder::null() {
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    const Slot slot = nextSlot();
+    if (slot.type == nullptr) {
+        return true;
+    }
+    switch (slot.type->kind) {
+        case JsonKind::String:
+            static_cast<std::string*>(slot.target)->clear();
+            break;
+        case JsonKind::OptionalString:
+            static_cast<std::optional<std::string>*>(slot.target)->reset();
+            break;
+        case JsonKind::Integer:
+            *static_cast<int64_t*>(slot.target) = 0;
+            break;
+        case JsonKind::Number:
+            *static_cast<double*>(slot.target) = 0;
+            break;
+        case JsonKind::Bool:
+            *static_cast<bool*>(slot.target) = false;
+            break;
+        case JsonKind::List:
+            slot.type->reset(slot.target, false);
+            break;
+        case JsonKind::Record:
+            break;  // no record holds another as a member, only in lists, where each is new
+    }
+    return valueStored();
+}
+
+bool RecordBuilder::boolean(bool b) {
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    const Slot slot = nextSlot();
+    if (slot.type == nullptr) {
+        return true;
+    }
+    if (slot.type->kind != JsonKind::Bool) {
+        return mismatch("bool", *slot.type);
+    }
+    *static_cast<bool*>(slot.target) = b;
+    return valueStored();
+}
+
+bool RecordBuilder::integer(int64_t n) {
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    const Slot slot = nextSlot();
+    return slot.type == nullptr || (storeInteger(slot, n) && valueStored());
+}
+
+bool RecordBuilder::bigInteger(uint64_t n) {
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    const Slot slot = nextSlot();
+    if (slot.type == nullptr) {
+        return true;
+    }
+    if (slot.type->kind != JsonKind::Number) {
+        return mismatch("number " + std::to_string(n), *slot.type);
+    }
+    *static_cast<double*>(slot.target) = static_cast<double>(n);
+    return valueStored();
+}
+
+bool RecordBuilder::storeInteger(const Slot& slot, int64_t n) {
+    if (slot.type->kind == JsonKind::Integer) {
+        *static_cast<int64_t*>(slot.target) = n;
+        return true;
+    }
+    if (slot.type->kind == JsonKind::Number) {
+        *static_cast<double*>(slot.target) = static_cast<double>(n);
+        return true;
+    }
+    return mismatch("number " + std::to_string(n), *slot.type);
+}
+
+// A fraction or an exponent never fits an integer member, even when its value is whole
+// (1.0, 1e3); integers beyond 64 bits also arrive here. So does -0, which is an integer's
+// plain 0 and keeps its sign only in a double.
+bool RecordBuilder::number(double d, std::string_view text) {
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    const Slot slot = nextSlot();
+    if (slot.type == nullptr) {
+        return true;
+    }
+    if (slot.type->kind == JsonKind::Integer && text == "-0") {
+        return storeInteger(slot, 0) && valueStored();
+    }
+    if (slot.type->kind != JsonKind::Number) {
+        return mismatch("number " + std::string(text), *slot.type);
+    }
+    *static_cast<double*>(slot.target) = d;
+    return valueStored();
+}
+
+bool RecordBuilder::string(std::string_view s) {
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    const Slot slot = nextSlot();
+    if (slot.type == nullptr) {
+        return true;
+    }
+    if (slot.type->kind == JsonKind::String) {
+        // A fresh string holds exactly the text, where assigning into an empty one may
+        // reserve up to twice as much: with a hundred thousand records that is megabytes.
+        *static_cast<std::string*>(slot.target) = std::string(s);
+    } else if (slot.type->kind == JsonKind::OptionalString) {
+        *static_cast<std::optional<std::string>*>(slot.target) = std::string(s);
+    } else {
+        return mismatch("string", *slot.type);
+    }
+    return valueStored();
+}
+
+bool RecordBuilder::key(std::string_view name) {
+    if (skipDepth_ > 0) {
+        return true;
+    }
+    // Replies list the members of a record in the same order every time, most often the
+    // order of its table: the field after the last one found is tried first.
+    Frame& f = frames_.back();
+    const std::size_t count = f.type->fieldCount;
+    f.field = nullptr;
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        const std::size_t i = (f.nextField + tried) % count;
+        if (f.type->fields[i].key == name) {
+            f.field = &f.type->fields[i];
+            f.nextField = i + 1;
+            break;
+        }
+    }
+    return true;
+}
+
+// An object or array opens a frame for the record or list expected there, or is skipped
+// whole when nothing expects it.
+bool RecordBuilder::startContainer(JsonKind kind, std::string_view got) {
+    if (skipDepth_ > 0) {
+        ++skipDepth_;
+        return true;
+    }
+    const Slot slot = nextSlot();
+    if (slot.type == nullptr) {
+        skipDepth_ = 1;
+        return true;
+    }
+    if (slot.type->kind != kind) {
+        return mismatch(got, *slot.type);
+    }
+    if (kind == JsonKind::List) {
+        slot.type->reset(slot.target, true);
+    }
+    frames_.push_back({slot.type, slot.target});
+    return true;
+}
+
+bool RecordBuilder::endContainer() {
+    if (skipDepth_ > 0) {
+        --skipDepth_;
+        return true;
+    }
+    frames_.pop_back();
+    return valueStored();
+}
+
+bool RecordBuilder::mismatch(std::string_view got, const JsonType& want) {
+    error_ = "json: cannot unmarshal " + std::string(got) + " into ";
+    error_ += frames_.empty() ? std::string("value") : "field \"" + path() + "\"";
+    error_ += " of type " + std::string(want.name);
+    return false;
+}
+
+// The member being filled, as "vms[2].memory_mb".
+std::string RecordBuilder::path() const {
+    std::string p;
+    for (const Frame& f : frames_) {
+        if (f.type->kind == JsonKind::List) {
+            p += "[" + std::to_string(f.type->size(f.target) - 1) + "]";
+        } else if (f.field != nullptr) {
+            if (!p.empty()) {
+                p += '.';
+            }
+            p += f.field->key;
+        }
+    }
+    return p;
+}
+
+Result<> decodeRecord(std::string_view body, const JsonType& type, void* out) {
+    RecordDecoder decoder(type, out);
+    if (auto fed = decoder.feed(body); !fed) {
+        return fed;
+    }
+    return decoder.finish();
+}
+
+}  // namespace orvex::json
