@@ -1,6 +1,6 @@
 #include "client/client.hpp"
 
-#include "client/transport.hpp"
+#include "http/transport.hpp"
 #include "text/quote.hpp"
 #include "text/secrets.hpp"
 
@@ -48,7 +48,7 @@ Result<Response> Client::doRequestRaw(const Request& request, const BodyDecoder*
         // that goes out is masked in everything printed from now on.
         text::addSecret(apiKey_);
     }
-    return send(Transfer{
+    return http::send(http::Transfer{
         .method = request.method,
         .url = baseURL_ + request.path,
         .body = request.body,

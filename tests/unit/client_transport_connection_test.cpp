@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/client.hpp"
-#include "client/transport_error.hpp"
+#include "http/transport_error.hpp"
 #include "support/client_test_env.hpp"
 #include "support/scripted_server.hpp"
 
@@ -137,24 +137,24 @@ TEST_F(ClientTransportConnection, SuccessiveClientsShareOneConnection) {
 }
 
 TEST(ClientTransportErrorText, LimitsReadAsDurations) {
-    EXPECT_EQ(limitText(30000ms), "30s");
-    EXPECT_EQ(limitText(1500ms), "1.5s");
-    EXPECT_EQ(limitText(1050ms), "1.05s");
-    EXPECT_EQ(limitText(250ms), "250ms");
+    EXPECT_EQ(http::limitText(30000ms), "30s");
+    EXPECT_EQ(http::limitText(1500ms), "1.5s");
+    EXPECT_EQ(http::limitText(1050ms), "1.05s");
+    EXPECT_EQ(http::limitText(250ms), "250ms");
 }
 
 TEST(ClientTransportErrorText, ReasonsAreLowerCasedButAcronymsKept) {
-    EXPECT_EQ(failureReason({CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: nowhere.invalid", 0, ""}, 30s),
+    EXPECT_EQ(http::failureReason({CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: nowhere.invalid", 0, ""}, 30s),
               "could not resolve host: nowhere.invalid");
-    EXPECT_EQ(failureReason({CURLE_PEER_FAILED_VERIFICATION,
+    EXPECT_EQ(http::failureReason({CURLE_PEER_FAILED_VERIFICATION,
                              "SSL certificate problem: unable to get local issuer certificate", 0, ""},
                             30s),
               "SSL certificate problem: unable to get local issuer certificate");
-    EXPECT_EQ(failureReason({CURLE_OPERATION_TIMEDOUT, "Operation timed out after 30001 ms", 0, ""}, 30s),
+    EXPECT_EQ(http::failureReason({CURLE_OPERATION_TIMEDOUT, "Operation timed out after 30001 ms", 0, ""}, 30s),
               "request timed out after 30s");
-    EXPECT_EQ(failureReason({CURLE_COULDNT_CONNECT, "Failed to connect after 0 ms", ECONNREFUSED, ""}, 30s),
+    EXPECT_EQ(http::failureReason({CURLE_COULDNT_CONNECT, "Failed to connect after 0 ms", ECONNREFUSED, ""}, 30s),
               "connection refused");
-    EXPECT_EQ(failureReason({CURLE_SEND_ERROR, "", 0, "Failed sending data to the peer"}, 30s),
+    EXPECT_EQ(http::failureReason({CURLE_SEND_ERROR, "", 0, "Failed sending data to the peer"}, 30s),
               "failed sending data to the peer");
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/client.hpp"
-#include "client/transport_redirect.hpp"
+#include "http/transport_redirect.hpp"
 #include "support/client_test_env.hpp"
 #include "support/scripted_server.hpp"
 
@@ -156,23 +156,23 @@ TEST(ClientTransportRedirectPolicy, MethodAfterARedirect) {
         {302, "DELETE", "DELETE", true}, {301, "GET", "GET", true},
     };
     for (const Case& c : cases) {
-        Hop next = redirectedHop(c.status, Hop{c.method, "{}"});
+        http::Hop next = http::redirectedHop(c.status, http::Hop{c.method, "{}"});
         EXPECT_EQ(next.method, c.next) << c.status << " " << c.method;
         EXPECT_EQ(next.body.has_value(), c.keepsBody) << c.status << " " << c.method;
     }
     for (int status : {300, 304, 305, 306, 200, 400}) {
-        EXPECT_FALSE(isFollowedRedirect(status)) << status;
+        EXPECT_FALSE(http::isFollowedRedirect(status)) << status;
     }
 }
 
 TEST(ClientTransportRedirectPolicy, OriginIsSchemeHostAndPort) {
-    EXPECT_TRUE(sameOrigin("https://api.example.com/v1/me", "https://API.example.com:443/v2?x=1"));
-    EXPECT_TRUE(sameOrigin("http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b"));
-    EXPECT_FALSE(sameOrigin("https://api.example.com/a", "http://api.example.com/a"));
-    EXPECT_FALSE(sameOrigin("https://api.example.com/a", "https://api.example.com:8443/a"));
-    EXPECT_FALSE(sameOrigin("https://api.example.com/a", "https://api.example.com.evil.test/a"));
-    EXPECT_FALSE(sameOrigin("https://api.example.com/a", "https://evil.test/api.example.com"));
-    EXPECT_FALSE(sameOrigin("", "https://api.example.com/a"));
+    EXPECT_TRUE(http::sameOrigin("https://api.example.com/v1/me", "https://API.example.com:443/v2?x=1"));
+    EXPECT_TRUE(http::sameOrigin("http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b"));
+    EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "http://api.example.com/a"));
+    EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "https://api.example.com:8443/a"));
+    EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "https://api.example.com.evil.test/a"));
+    EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "https://evil.test/api.example.com"));
+    EXPECT_FALSE(http::sameOrigin("", "https://api.example.com/a"));
 }
 
 }  // namespace

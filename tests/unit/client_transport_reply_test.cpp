@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/client.hpp"
-#include "client/transport_reason_phrase.hpp"
+#include "http/transport_reason_phrase.hpp"
 #include "support/client_test_env.hpp"
 
 namespace orvex::client {
@@ -68,16 +68,16 @@ TEST(ClientTransportReply, ParseErrorTakesErrorThenBodyThenReasonPhrase) {
 }
 
 TEST(ClientTransportReply, ReasonPhrases) {
-    EXPECT_EQ(reasonPhrase(400), "Bad Request");
-    EXPECT_EQ(reasonPhrase(401), "Unauthorized");
-    EXPECT_EQ(reasonPhrase(404), "Not Found");
-    EXPECT_EQ(reasonPhrase(418), "I'm a teapot");
-    EXPECT_EQ(reasonPhrase(429), "Too Many Requests");
-    EXPECT_EQ(reasonPhrase(500), "Internal Server Error");
-    EXPECT_EQ(reasonPhrase(511), "Network Authentication Required");
-    EXPECT_EQ(reasonPhrase(420), "");
-    EXPECT_EQ(reasonPhrase(999), "");
-    EXPECT_EQ(reasonPhrase(0), "");
+    EXPECT_EQ(http::reasonPhrase(400), "Bad Request");
+    EXPECT_EQ(http::reasonPhrase(401), "Unauthorized");
+    EXPECT_EQ(http::reasonPhrase(404), "Not Found");
+    EXPECT_EQ(http::reasonPhrase(418), "I'm a teapot");
+    EXPECT_EQ(http::reasonPhrase(429), "Too Many Requests");
+    EXPECT_EQ(http::reasonPhrase(500), "Internal Server Error");
+    EXPECT_EQ(http::reasonPhrase(511), "Network Authentication Required");
+    EXPECT_EQ(http::reasonPhrase(420), "");
+    EXPECT_EQ(http::reasonPhrase(999), "");
+    EXPECT_EQ(http::reasonPhrase(0), "");
 }
 
 TEST(ClientTransportReply, StatusFromFourHundredIsAnAPIErrorAndTheDecoderIsNotCalled) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/client.hpp"
-#include "client/curl_trust.hpp"
+#include "http/curl_trust.hpp"
 #include "support/client_test_env.hpp"
 #include "support/scripted_server.hpp"
 #include "support/test_pki.hpp"
@@ -110,11 +110,11 @@ TEST_F(ClientTransportTLS, NoRedirectLeadsFromHTTPSToPlainHTTP) {
 }
 
 TEST(ClientTransportTrust, EnvironmentChoosesTheAnchors) {
-    EXPECT_EQ(trustAnchors(nullptr, nullptr), (TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
-    EXPECT_EQ(trustAnchors("", ""), (TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
-    EXPECT_EQ(trustAnchors("/ca.pem", nullptr), (TrustAnchors{"/ca.pem", std::nullopt}));
-    EXPECT_EQ(trustAnchors(nullptr, "/certs"), (TrustAnchors{std::nullopt, "/certs"}));
-    EXPECT_EQ(trustAnchors("/ca.pem", "/certs"), (TrustAnchors{"/ca.pem", "/certs"}));
+    EXPECT_EQ(http::trustAnchors(nullptr, nullptr), (http::TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
+    EXPECT_EQ(http::trustAnchors("", ""), (http::TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
+    EXPECT_EQ(http::trustAnchors("/ca.pem", nullptr), (http::TrustAnchors{"/ca.pem", std::nullopt}));
+    EXPECT_EQ(http::trustAnchors(nullptr, "/certs"), (http::TrustAnchors{std::nullopt, "/certs"}));
+    EXPECT_EQ(http::trustAnchors("/ca.pem", "/certs"), (http::TrustAnchors{"/ca.pem", "/certs"}));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvex::client {
+namespace orvex::http {
 
 // At most this many redirects are followed for one request, as browsers do.
 inline constexpr int kMaxRedirects = 10;
@@ -35,4 +35,4 @@ std::optional<std::string> refusedRedirect(std::string_view origin, std::string_
 // origin, never to one a redirect leads to. A URL that cannot be parsed matches nothing.
 bool sameOrigin(std::string_view a, std::string_view b);
 
-}  // namespace orvex::client
+}  // namespace orvex::http

@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/client.hpp"
-#include "client/transport_reason_phrase.hpp"
+#include "http/transport_reason_phrase.hpp"
 
 namespace orvex::client {
 
@@ -65,7 +65,7 @@ APIError parseError(const Response& response) {
         }
     }
     if (message.empty()) {
-        message = reasonPhrase(response.status);
+        message = http::reasonPhrase(response.status);
     }
     return APIError{response.status, std::move(message), std::move(object.code)};
 }

@@ -1,12 +1,12 @@
-#include "client/transport_redirect.hpp"
+#include "http/transport_redirect.hpp"
 
 #include <cctype>
 #include <memory>
 
-#include "client/curl_library.hpp"
+#include "http/curl_library.hpp"
 #include "text/quote.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 namespace {
 
@@ -92,4 +92,4 @@ bool sameOrigin(std::string_view a, std::string_view b) {
     return first && second && *first == *second;
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::http

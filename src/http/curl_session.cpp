@@ -1,4 +1,4 @@
-#include "client/curl_session.hpp"
+#include "http/curl_session.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -8,12 +8,12 @@
 #include <new>
 #include <string_view>
 
-#include "client/curl_library.hpp"
-#include "client/curl_sigpipe.hpp"
-#include "client/curl_trust.hpp"
-#include "client/transport_error.hpp"
+#include "http/curl_library.hpp"
+#include "http/curl_sigpipe.hpp"
+#include "http/curl_trust.hpp"
+#include "http/transport_error.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 namespace {
 
@@ -288,4 +288,4 @@ Result<ExchangeReply> performExchange(const Exchange& exchange) {
     return perform(**lib, *h, exchange);
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::http

@@ -8,7 +8,7 @@
 
 #include "base/error.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 // An error that arose before a reply existed, in the form callers show to the user:
 // `Get "https://host/v1/me": connection refused`. The method word is capitalised as
@@ -31,4 +31,4 @@ struct CurlFailure {
 // "request timed out after 30s", "empty reply from server", "SSL certificate problem: ...".
 std::string failureReason(const CurlFailure& failure, std::chrono::milliseconds limit);
 
-}  // namespace orvex::client
+}  // namespace orvex::http

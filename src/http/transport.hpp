@@ -5,9 +5,9 @@
 #include <string>
 
 #include "base/error.hpp"
-#include "client/client.hpp"
+#include "http/message.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 // One request as the transport sends it.
 struct Transfer {
@@ -26,4 +26,4 @@ struct Transfer {
 // retried and nothing is logged.
 Result<Response> send(const Transfer& transfer);
 
-}  // namespace orvex::client
+}  // namespace orvex::http

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "client/client.hpp"
+#include "http/message.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 // One request and its reply on the wire; redirects are not followed here.
 struct Exchange {
@@ -37,4 +37,4 @@ struct ExchangeReply {
 // the caller adds the method and the URL.
 Result<ExchangeReply> performExchange(const Exchange& exchange);
 
-}  // namespace orvex::client
+}  // namespace orvex::http

@@ -1,10 +1,10 @@
-#include "client/transport_reason_phrase.hpp"
+#include "http/transport_reason_phrase.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace orvex::client {
+namespace orvex::http {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string_view reasonPhrase(int status) {
     return it->second;
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::http

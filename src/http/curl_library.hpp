@@ -4,7 +4,7 @@
 
 #include "base/error.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 // The libcurl entry points the transport uses. libcurl is opened with dlopen at the
 // first request and never linked: linking it would load it, OpenSSL and some thirty
@@ -34,4 +34,4 @@ struct CurlLibrary {
 // missing (then the next call tries again).
 Result<const CurlLibrary*> curlLibrary();
 
-}  // namespace orvex::client
+}  // namespace orvex::http

@@ -1,14 +1,14 @@
-#include "client/transport.hpp"
+#include "http/transport.hpp"
 
 #include <algorithm>
 #include <cctype>
 
-#include "client/curl_session.hpp"
-#include "client/transport_error.hpp"
-#include "client/transport_redirect.hpp"
+#include "http/curl_session.hpp"
+#include "http/transport_error.hpp"
+#include "http/transport_redirect.hpp"
 #include "text/quote.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 namespace {
 
@@ -114,4 +114,4 @@ Result<Response> send(const Transfer& t) {
     }
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::http

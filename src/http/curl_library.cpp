@@ -1,4 +1,4 @@
-#include "client/curl_library.hpp"
+#include "http/curl_library.hpp"
 
 #include <dlfcn.h>
 
@@ -8,7 +8,7 @@
 
 #include "base/prefault.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 namespace {
 
@@ -111,4 +111,4 @@ Result<const CurlLibrary*> curlLibrary() {
     return &table;
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::http

@@ -1,11 +1,11 @@
-#include "client/transport_error.hpp"
+#include "http/transport_error.hpp"
 
 #include <cctype>
 #include <cstring>
 
 #include "text/quote.hpp"
 
-namespace orvex::client {
+namespace orvex::http {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::string failureReason(const CurlFailure& failure, std::chrono::milliseconds 
     return lowerFirst(failure.codeText);
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::http

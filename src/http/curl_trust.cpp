@@ -1,8 +1,8 @@
-#include "client/curl_trust.hpp"
+#include "http/curl_trust.hpp"
 
 #include <cstdlib>
 
-namespace orvex::client {
+namespace orvex::http {
 
 namespace {
 
@@ -27,4 +27,4 @@ TrustAnchors trustAnchorsFromEnvironment() {
     return trustAnchors(std::getenv("SSL_CERT_FILE"), std::getenv("SSL_CERT_DIR"));
 }
 
-}  // namespace orvex::client
+}  // namespace orvex::http

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace orvex::client {
+namespace orvex::http {
 
 // Where TLS peers' trust anchors come from: a PEM bundle (CURLOPT_CAINFO) and/or a
 // directory of certificates named by subject hash (CURLOPT_CAPATH).
@@ -26,4 +26,4 @@ TrustAnchors trustAnchors(const char* certFileEnv, const char* certDirEnv);
 // The same, read from the environment.
 TrustAnchors trustAnchorsFromEnvironment();
 
-}  // namespace orvex::client
+}  // namespace orvex::http

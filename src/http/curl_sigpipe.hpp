@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-namespace orvex::client {
+namespace orvex::http {
 
 // With CURLOPT_NOSIGNAL libcurl leaves SIGPIPE alone, and a TLS write to a connection
 // the server closed would raise it and end the program. Blocking it for the transfer
@@ -42,4 +42,4 @@ private:
     bool blocked_ = false;
 };
 
-}  // namespace orvex::client
+}  // namespace orvex::http
