@@ -55,7 +55,13 @@ Result<> recordHandler(Context& ctx) {
     return {};
 }
 
-Result<> loadNothing(Context&) { return {}; }
+// The root's pre-run step without the configuration file: it only takes the options.
+Result<> loadNothing(Context& ctx) {
+    orvex::commands::Session& s = orvex::commands::session(ctx);
+    s.cfgFile = ctx.flags.getString("config");
+    s.serverOverride = ctx.flags.getString("server");
+    return {};
+}
 
 void stubHandlers(Command& c, int depth) {
     const bool shellLookup = depth == 1 && (c.name() == "help" || c.name() == "__complete");
@@ -78,7 +84,7 @@ struct Outcome {
 
 Outcome run(const Command& root, const std::vector<std::string>& args) {
     g_handled.clear();
-    orvex::cli::Session session;
+    orvex::commands::Session session;
     std::ostringstream out;
     std::ostringstream err;
     std::istringstream in;

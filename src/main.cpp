@@ -6,6 +6,7 @@
 #include "base/prefault.hpp"
 #include "cli/run.hpp"
 #include "commands/commands.hpp"
+#include "commands/session.hpp"
 #include "term/output_filter.hpp"
 #include "base/system_message.hpp"
 
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     orvex::cli::Command root = orvex::commands::rootCommandFor(args);
     orvex::cli::link(root);
-    orvex::cli::Session session;
+    orvex::commands::Session session;
     auto result = orvex::cli::execute(root, args, session, std::cout, std::cerr, std::cin);
     errno = 0;
     std::cout.flush();

@@ -6,7 +6,6 @@
 
 #include "base/error.hpp"
 #include "cli/flag.hpp"
-#include "cli/session.hpp"
 
 namespace orvex::cli {
 
@@ -28,14 +27,20 @@ struct ArgRule {
 
 struct Command;
 
-// Everything a handler gets: its positional arguments, its flags, the run's session
-// and the standard streams.
+// The program behind the shell: the shell hands it from execute() to the pre-run step
+// and the handlers without looking inside, so it can hold whatever they share.
+struct App {
+    virtual ~App() = default;
+};
+
+// Everything a handler gets: its positional arguments, its flags, the program behind
+// the shell and the standard streams.
 struct Context {
     const Command& command;
     std::string calledAs;  // the name or alias the line used
     std::vector<std::string> args;
     const FlagValues& flags;
-    Session& session;
+    App& app;
     std::ostream& out;
     std::ostream& err;
     std::istream& in;

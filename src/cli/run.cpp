@@ -16,7 +16,7 @@ Result<> showFailure(const Command& cmd, const Error& e, std::ostream& err) {
 }
 
 Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<std::string> rest,
-                  Session& session,
+                  App& app,
                   std::ostream& out, std::ostream& err, std::istream& in) {
     Parsed parsed;
     if (cmd.disableFlagParsing) {
@@ -25,8 +25,6 @@ Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<s
         auto p = parseFlags(cmd, rest);
         if (!p) return showFailure(cmd, p.error(), err);
         parsed = std::move(*p);
-        session.cfgFile = parsed.flags.getString("config");
-        session.serverOverride = parsed.flags.getString("server");
         if (parsed.flags.getBool("help")) {
             out << helpText(cmd);
             return {};
@@ -38,7 +36,7 @@ Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<s
     }
     if (auto r = checkArgs(cmd, parsed.positional); !r) return showFailure(cmd, r.error(), err);
 
-    Context ctx{cmd, calledAs, std::move(parsed.positional), parsed.flags, session, out, err, in};
+    Context ctx{cmd, calledAs, std::move(parsed.positional), parsed.flags, app, out, err, in};
     if (const Handler preRun = cmd.root().preRun) {
         if (auto r = preRun(ctx); !r) return showFailure(cmd, r.error(), err);
     }
@@ -49,7 +47,7 @@ Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<s
 
 }  // namespace
 
-Result<> execute(const Command& root, const std::vector<std::string>& args, Session& session,
+Result<> execute(const Command& root, const std::vector<std::string>& args, App& app,
                  std::ostream& out, std::ostream& err, std::istream& in) {
     Found found = findCommand(root, args);
     const Command& cmd = *found.command;
@@ -63,7 +61,7 @@ Result<> execute(const Command& root, const std::vector<std::string>& args, Sess
             return fail(e);
         }
     }
-    return runFound(cmd, found.calledAs, std::move(found.rest), session, out, err, in);
+    return runFound(cmd, found.calledAs, std::move(found.rest), app, out, err, in);
 }
 
 }  // namespace orvex::cli

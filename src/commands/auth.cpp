@@ -88,7 +88,7 @@ Result<> runVerify(cli::Context& ctx) {
     if (!code) {
         return fail(code.error());
     }
-    return executeVerify(configInEffect(ctx).ServerURL, *email, *code, ctx.session.savePath(),
+    return executeVerify(configInEffect(ctx).ServerURL, *email, *code, session(ctx).savePath(),
                          ctx.out);
 }
 

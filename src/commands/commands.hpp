@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command.hpp"
+#include "commands/session.hpp"
 
 // The command tree, one builder per command group; each lives in the file of its group.
 namespace orvex::commands {

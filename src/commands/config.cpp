@@ -46,17 +46,17 @@ bool pathExists(const std::string& path) {
 
 // The pre-run step has loaded cfg before any handler runs.
 config::Config& sessionConfig(cli::Context& ctx) {
-    if (!ctx.session.cfg) {
-        ctx.session.cfg = config::defaultConfig();
+    if (!session(ctx).cfg) {
+        session(ctx).cfg = config::defaultConfig();
     }
-    return *ctx.session.cfg;
+    return *session(ctx).cfg;
 }
 
 Result<> runShow(cli::Context& ctx) { return executeConfigShow(sessionConfig(ctx), ctx.out); }
 
 Result<> runSet(cli::Context& ctx) {
     return executeConfigSet(sessionConfig(ctx), ctx.args.at(0), ctx.args.at(1),
-                            ctx.session.savePath(), ctx.out);
+                            session(ctx).savePath(), ctx.out);
 }
 
 Result<> runGet(cli::Context& ctx) {

@@ -18,7 +18,7 @@ Result<> runList(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     return executeList(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
 

@@ -35,7 +35,7 @@ constexpr int kUnauthorized = 401;
 // A key given on the command line wins over everything else: nothing is asked.
 Result<> runLogin(cli::Context& ctx) {
     const std::string serverURL = configInEffect(ctx).ServerURL;
-    const std::string savePath = ctx.session.savePath();
+    const std::string savePath = session(ctx).savePath();
     const std::string apiKey = ctx.flags.getString("api-key");
     if (!apiKey.empty()) {
         return executeAPIKeyLogin(serverURL, apiKey, savePath, ctx.out);

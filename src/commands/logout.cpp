@@ -12,7 +12,7 @@ const char* const kLogoutLong =
     "\n"
     "This does not invalidate the API key on the server - use 'orvex keys revoke' for that.";
 
-Result<> runLogout(cli::Context& ctx) { return executeLogout(ctx.session.savePath(), ctx.out); }
+Result<> runLogout(cli::Context& ctx) { return executeLogout(session(ctx).savePath(), ctx.out); }
 
 }  // namespace
 

@@ -14,11 +14,14 @@ namespace {
 
 const char* const kVersion = ORVEX_VERSION;
 
-// Loads the configuration for every command but help and version, then applies --server.
+// Takes --config and --server, loads the configuration for every command but help and
+// version, then applies --server.
 Result<> preRun(cli::Context& ctx) {
+    Session& s = session(ctx);
+    s.cfgFile = ctx.flags.getString("config");
+    s.serverOverride = ctx.flags.getString("server");
     const std::string name = ctx.command.name();
     if (name == "help" || name == "version") return {};
-    cli::Session& s = ctx.session;
     auto loaded = s.cfgFile.empty() ? config::Load() : config::LoadFrom(s.cfgFile);
     if (!loaded) return fail(loaded.error().wrap("load config"));
     s.cfg = std::move(*loaded);
@@ -46,7 +49,8 @@ Result<> notBuiltYet(cli::Context& ctx) {
 }
 
 Result<> requireLogin(const cli::Context& ctx) {
-    if (!ctx.session.cfg || !ctx.session.cfg->HasAPIKey()) {
+    const Session& s = session(ctx);
+    if (!s.cfg || !s.cfg->HasAPIKey()) {
         return fail("not logged in, run 'orvex login' first");
     }
     return {};

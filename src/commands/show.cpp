@@ -28,7 +28,7 @@ Result<> runShow(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     const std::string vmID = ctx.args.empty() ? "" : ctx.args[0];
     return executeShow(cfg.ServerURL, cfg.APIKey, vmID, ctx.out);
 }

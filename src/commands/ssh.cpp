@@ -46,7 +46,7 @@ Result<> runSSH(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const config::Config& cfg = *ctx.session.cfg;
+    const config::Config& cfg = *session(ctx).cfg;
     SSHArgs split = extractVMID(ctx.args);
     if (split.vmID.empty()) {
         return fail("no VM ID found in arguments");

@@ -43,7 +43,7 @@ Result<> runSSHConfig(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     return executeSSHConfig(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
 

@@ -69,7 +69,7 @@ Result<> runList(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
     if (!projectID) {
         return fail(projectID.error());
@@ -81,7 +81,7 @@ Result<> runAdd(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    config::Config& cfg = *ctx.session.cfg;
+    config::Config& cfg = *session(ctx).cfg;
     const std::string project = ctx.flags.getString("project");
     std::vector<std::string> selector;
     if (!project.empty()) {
@@ -100,7 +100,7 @@ Result<> runAdd(cli::Context& ctx) {
     if (!publicKey) {
         return fail(publicKey.error());
     }
-    return executeSSHKeysAdd(cfg, ctx.session.savePath(), *projectID, name, *publicKey,
+    return executeSSHKeysAdd(cfg, session(ctx).savePath(), *projectID, name, *publicKey,
                              privateKeyPathFor(keyFile), ctx.out);
 }
 
@@ -108,7 +108,7 @@ Result<> runRevoke(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     std::vector<std::string> selector;
     if (ctx.args.size() == 2) {
         selector.push_back(ctx.args[1]);

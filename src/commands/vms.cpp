@@ -72,7 +72,7 @@ Result<> runList(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     return executeVMsList(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
 
@@ -80,7 +80,7 @@ Result<> runSpawn(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
     if (!projectID) {
         return fail(projectID.error());
@@ -98,7 +98,7 @@ Result<> runOnVM(cli::Context& ctx) {
     if (auto ok = requireLogin(ctx); !ok) {
         return ok;
     }
-    const auto& cfg = *ctx.session.cfg;
+    const auto& cfg = *session(ctx).cfg;
     return action(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
 }
 

@@ -3,12 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "cli/command.hpp"
 #include "config/config.hpp"
 
-namespace orvex::cli {
+namespace orvex::commands {
 
-// What one run shares between the shell, the pre-run step and the handler.
-struct Session {
+// What one run shares between the pre-run step and the handler.
+struct Session : cli::App {
     std::string cfgFile;         // --config
     std::string serverOverride;  // --server
     std::optional<config::Config> cfg;  // set by the pre-run step
@@ -17,4 +18,7 @@ struct Session {
     std::string savePath() const { return cfgFile.empty() ? config::DefaultPath() : cfgFile; }
 };
 
-}  // namespace orvex::cli
+// The session of the run a handler belongs to: the shell is always handed a Session.
+inline Session& session(const cli::Context& ctx) { return static_cast<Session&>(ctx.app); }
+
+}  // namespace orvex::commands
