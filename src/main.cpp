@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "base/prefault.hpp"
+#include "base/system_message.hpp"
 #include "cli/run.hpp"
 #include "commands/commands.hpp"
 #include "commands/session.hpp"
 #include "term/output_filter.hpp"
-#include "base/system_message.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "client/json_fields.hpp"
-#include "text/json_string.hpp"
 #include "json/writer.hpp"
+#include "text/json_string.hpp"
 
 namespace orvex::client {
 

@@ -1,5 +1,5 @@
-#include "commands/ssh_keys_commands.hpp"
 #include "base/read_file.hpp"
+#include "commands/ssh_keys_commands.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {

@@ -2,11 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/read_file.hpp"
+#include "base/system_message.hpp"
 #include "commands/commands.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/ssh_keys_commands.hpp"
-#include "base/read_file.hpp"
-#include "base/system_message.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {

@@ -4,10 +4,10 @@
 
 #include <ostream>
 
+#include "base/read_file.hpp"
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
 #include "commands/swarm_commands.hpp"
-#include "base/read_file.hpp"
 
 namespace orvex::commands {
 

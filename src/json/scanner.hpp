@@ -99,7 +99,7 @@ private:
     size_t tokenStart_ = 0;
     bool stringIsKey_ = false;
     std::string text_;         // a string's decoded bytes, or a number's or literal's text
-    uint8_t escape_ = 0;       // EscapeState, see json_scanner.cpp
+    uint8_t escape_ = 0;       // EscapeState, see scanner.cpp
     uint8_t hexLeft_ = 0;
     uint32_t unit_ = 0;        // the \u escape being read
     uint32_t high_ = 0;        // a high surrogate waiting for its low half

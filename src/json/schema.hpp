@@ -1,7 +1,7 @@
 #pragma once
 
 // How the records look as JSON, described once per record as a table of {JSON key,
-// member pointer} (json_fields.hpp) and turned by the templates here into plain data
+// member pointer} (client/json_fields.hpp) and turned by the templates here into plain data
 // that the decoder and the writers walk at run time. So one decoder serves every record,
 // and adding a member to a record is one line in its table.
 
@@ -50,7 +50,7 @@ struct JsonType {
     void (*finished)(void* list) = nullptr;
 };
 
-// The table of a record: specialised in json_fields.hpp as
+// The table of a record: specialised in client/json_fields.hpp as
 //   template <> struct JsonFields<R> { static constexpr JsonField list[] = {...}; };
 template <class R>
 struct JsonFields;
