@@ -9,8 +9,8 @@ namespace orvex::client {
 
 namespace {
 
-BodyDecoder recordDecoder(const json::JsonType& type, void* out) {
-    auto decoder = std::make_shared<json::RecordDecoder>(type, out);
+BodyDecoder bodyDecoder(const json::JsonType& type, void* out) {
+    auto decoder = json::recordDecoder(type, out);
     return BodyDecoder{
         .feed = [decoder](std::string_view piece) { return decoder->feed(piece); },
         .finish = [decoder] { return decoder->finish(); },
@@ -30,7 +30,7 @@ Result<R> decodeJSON(std::string_view body) {
 
 template <class R>
 BodyDecoder decodeInto(R& out) {
-    return recordDecoder(json::jsonTypeOf<R>(), &out);
+    return bodyDecoder(json::jsonTypeOf<R>(), &out);
 }
 
 #define ORVEX_DECODABLE(R)                                   \

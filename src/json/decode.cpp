@@ -1,6 +1,92 @@
 #include "json/decode.hpp"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "json/scanner.hpp"
+
 namespace orvex::json {
+
+namespace {
+
+// Takes the scanner's events and stores each value straight into its member, so a reply
+// is never held as a document tree, and the body need not be held whole either.
+//
+// The stack holds only records and lists the record types know, so its depth is bounded
+// by them; a value nobody asked for is skipped by counting its nesting, whatever its depth.
+class RecordBuilder final : public JsonEvents {
+public:
+    RecordBuilder(const JsonType& type, void* out) : topType_(type), top_(out) {}
+
+    const std::string& error() const { return error_; }
+
+    bool null() override;
+    bool boolean(bool b) override;
+    bool integer(int64_t n) override;
+    bool bigInteger(uint64_t n) override;
+    bool number(double d, std::string_view text) override;
+    bool string(std::string_view s) override;
+    bool key(std::string_view name) override;
+    bool beginObject() override { return startContainer(JsonKind::Record, "object"); }
+    bool endObject() override { return endContainer(); }
+    bool beginArray() override { return startContainer(JsonKind::List, "array"); }
+    bool endArray() override { return endContainer(); }
+
+private:
+    struct Frame {
+        const JsonType* type;  // a record or a list
+        void* target;
+        const JsonField* field = nullptr;  // records: whose value comes next; null skips it
+        std::size_t nextField = 0;         // records: where the next key is looked for first
+    };
+
+    // Where the next value goes; a null type means nowhere (an unknown member).
+    struct Slot {
+        const JsonType* type;
+        void* target;
+    };
+
+    Slot nextSlot();
+    bool valueStored();
+    bool storeInteger(const Slot& slot, int64_t n);
+    bool startContainer(JsonKind kind, std::string_view got);
+    bool endContainer();
+    bool mismatch(std::string_view got, const JsonType& want);
+    std::string path() const;
+
+    const JsonType& topType_;
+    void* top_;
+    std::vector<Frame> frames_;
+    std::size_t skipDepth_ = 0;  // > 0 while inside a skipped object or array
+    std::string error_;
+};
+
+// A scanner and the builder it feeds: the body goes in piece by piece.
+class PieceDecoder final : public RecordDecoder {
+public:
+    PieceDecoder(const JsonType& type, void* out) : builder_(type, out), scanner_(builder_) {}
+
+    Result<> feed(std::string_view piece) override { return outcome(scanner_.feed(piece)); }
+    Result<> finish() override { return outcome(scanner_.finish()); }
+
+private:
+    Result<> outcome(JsonScanner::Status status) const {
+        switch (status) {
+            case JsonScanner::Status::Ok:
+                return {};
+            case JsonScanner::Status::Invalid:
+                return fail(scanner_.problem());
+            case JsonScanner::Status::Stopped:
+                break;
+        }
+        return fail(builder_.error());
+    }
+
+    RecordBuilder builder_;
+    JsonScanner scanner_;
+};
 
 RecordBuilder::Slot RecordBuilder::nextSlot() {
     if (frames_.empty()) {
@@ -227,8 +313,14 @@ std::string RecordBuilder::path() const {
     return p;
 }
 
+}  // namespace
+
+std::shared_ptr<RecordDecoder> recordDecoder(const JsonType& type, void* out) {
+    return std::make_shared<PieceDecoder>(type, out);
+}
+
 Result<> decodeRecord(std::string_view body, const JsonType& type, void* out) {
-    RecordDecoder decoder(type, out);
+    PieceDecoder decoder(type, out);
     if (auto fed = decoder.feed(body); !fed) {
         return fed;
     }
