@@ -276,7 +276,7 @@ void scanAgainstReference(uint8_t selector, std::string_view body) {
 // phrase, and the code is the body's own.
 void parseErrorReply(uint8_t selector, std::string_view body) {
     const int status = 400 + selector % 200;
-    const APIError e = parseError(Response{status, std::string(body)});
+    const orvex::APIError e = parseError(Response{status, std::string(body)});
     if (e.StatusCode != status) {
         std::abort();
     }
