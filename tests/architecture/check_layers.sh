@@ -28,8 +28,9 @@ check() {  # check <layer> <file>
         n=$((n + 1))
         [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]*)\" ]] || continue
         target=${BASH_REMATCH[1]}
-        if [[ $target != */* || $target == ../* || $target == ./* ]]; then
-            echo "src/$file:$n: include \"$target\" names no folder of src/"
+        if [[ $target != */* || $target == ./* || $target == *..* ]]; then
+            # A step up through a view's link would reach any folder.
+            echo "src/$file:$n: include \"$target\" names no folder of src/ plainly"
             status=1
         elif [[ ${uses[$layer]} != *" ${target%%/*} "* ]]; then
             echo "src/$file:$n: $layer may not include $target"
