@@ -67,6 +67,78 @@ TEST(ClientTransportReply, ParseErrorTakesErrorThenBodyThenReasonPhrase) {
     }
 }
 
+// Bodies at the edges of JSON. The error object is read strictly: one value whose strings
+// are UTF-8 without unpaired surrogates, followed by nothing but white space (a NUL byte
+// ends the text); any other body is no error object, and is shown as received.
+TEST(ClientTransportReply, ParseErrorReadsOnlyAStrictJSONObject) {
+    struct OddBody {
+        const char* what;
+        std::string body;
+        std::string message;  // "=" stands for the whole body
+        std::string code;
+    };
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const OddBody cases[] = {
+        {"escapes decoded", R"({"error":"a\"b\\c\/d\n\u00e9\ud83d\ude00","code":"C"})",
+         "a\"b\\c/d\n\xC3\xA9\xF0\x9F\x98\x80", "C"},
+        {"escaped NUL", R"({"error":"a\u0000b"})", std::string("a\0b", 3), ""},
+        {"escaped key", R"({"\u0065rror":"esc","c\u006fde":"K"})", "esc", "K"},
+        {"key case counts", R"({"Error":"x","CODE":"Y"})", "=", ""},
+        {"empty object", "{}", "=", ""},
+        {"code given twice", R"({"code":"A","error":"e","code":"B"})", "e", "B"},
+        {"code then null", R"({"error":"e","code":"A","code":null})", "e", ""},
+        {"error then null", R"({"error":"e","code":"A","error":null})", "=", "A"},
+        {"members deeper down", R"({"x":{"error":7,"code":[]},"y":[{"error":null}],"error":"e"})", "e", ""},
+        {"wrong type deeper in code", R"({"error":"e","code":[{"code":"x"}]})", "=", ""},
+        {"top-level string", R"("error")", "=", ""},
+        {"top-level null", "null", "=", ""},
+        // UTF-8 and surrogates.
+        {"raw UTF-8", "{\"error\":\"\xC3\xA9\xF0\x9F\x98\x80\"}", "\xC3\xA9\xF0\x9F\x98\x80", ""},
+        {"byte that starts nothing", "{\"error\":\"bad \xFF byte\",\"code\":\"X\"}", "=", ""},
+        {"cut sequence", "{\"error\":\"e\",\"other\":\"\xC3(\"}", "=", ""},
+        {"overlong", "{\"error\":\"\xC0\xAF\"}", "=", ""},
+        {"UTF-8 surrogate", "{\"error\":\"\xED\xA0\x80\"}", "=", ""},
+        {"above U+10FFFF", "{\"error\":\"\xF4\x90\x80\x80\"}", "=", ""},
+        {"bad byte in a key", "{\"\xFF\":1,\"error\":\"e\"}", "=", ""},
+        {"lone high surrogate", R"({"error":"\ud800"})", "=", ""},
+        {"high then other escape", R"({"error":"\ud800\u0041"})", "=", ""},
+        {"lone low surrogate", R"({"error":"\udc00x"})", "=", ""},
+        {"lone surrogate elsewhere", R"({"error":"e","x":["\udbff"]})", "=", ""},
+        {"escaped backslash before u", R"({"error":"\\ud800"})", "\\ud800", ""},
+        {"replacement character itself", R"({"error":"\ufffd \uFFFD )" "\xEF\xBF\xBD\"}",
+         "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD", ""},
+        // What may come before and after the object.
+        {"white space around", " \t\r\n{\"error\":\"e\"} \t\r\n", "e", ""},
+        {"byte order mark", "\xEF\xBB\xBF{\"error\":\"e\"}", "e", ""},
+        {"mark after space", " \xEF\xBB\xBF{\"error\":\"e\"}", "=", ""},
+        {"text after", R"({"error":"e"}x)", "=", ""},
+        {"brace after", R"({"error":"e"}})", "=", ""},
+        {"second object", R"({"error":"a"}{"error":"b"})", "=", ""},
+        {"NUL after", std::string("{\"error\":\"e\"}\0", 14), "e", ""},
+        {"NUL and text after", std::string("{\"error\":\"e\"}\0junk", 18), "e", ""},
+        {"NUL inside", std::string("{\"error\":\0\"e\"}", 14), "=", ""},
+        {"NUL before", std::string("\0{\"error\":\"e\"}", 14), "=", ""},
+        {"comment", R"({"error":"e"/*c*/})", "=", ""},
+        {"unfinished", R"({"error":"e")", "=", ""},
+        {"raw tab in string", "{\"error\":\"a\tb\"}", "=", ""},
+        {"form feed between", "{\"error\":\"e\"}\f", "=", ""},
+        // Nesting and numbers.
+        {"deep nesting", "{\"error\":\"deep\",\"x\":" + deep + "}", "deep", ""},
+        {"deep and unclosed", "{\"error\":\"e\",\"x\":" + std::string(100000, '['), "=", ""},
+        {"integer beyond 64 bits", R"({"error":"e","n":123456789012345678901234567890})", "e", ""},
+        {"number beyond double", R"({"error":"e","n":1e999})", "=", ""},
+        {"negative beyond double", R"({"error":"e","n":-1e999})", "=", ""},
+        {"number below double", R"({"error":"e","n":-1e-999})", "e", ""},
+        {"NaN", R"({"error":"e","n":NaN})", "=", ""},
+        {"leading zero", R"({"error":"e","n":01})", "=", ""},
+    };
+    for (const OddBody& c : cases) {
+        const APIError e = parseError(Response{400, c.body});
+        EXPECT_EQ(e.Message, c.message == "=" ? c.body : c.message) << c.what;
+        EXPECT_EQ(e.Code, c.code) << c.what;
+    }
+}
+
 TEST(ClientTransportReply, ReasonPhrases) {
     EXPECT_EQ(http::reasonPhrase(400), "Bad Request");
     EXPECT_EQ(http::reasonPhrase(401), "Unauthorized");
