@@ -49,7 +49,7 @@ void printTransactions(std::ostream& out, const client::BalanceTransactionsRespo
     out << "\nShowing " << list.Transactions.size() << " transaction(s)\n";
 }
 
-void writeTransaction(json::JsonWriter& w, const TransactionOutput& t) {
+void writeTransaction(json::JsonWriter& w, const client::TransactionOutput& t) {
     w.beginObject();
     w.key("id").value(t.ID);
     w.key("type").value(t.Type);
@@ -71,9 +71,9 @@ std::string formatAmount(const std::string& type, double amount) {
     return (type == "credit" ? "+" : "-") + text::formatFixed2(amount) + " OCU";
 }
 
-BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
-                                const client::BalanceTransactionsResponse& transactions) {
-    BalanceOutput o{
+client::BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
+                                        const client::BalanceTransactionsResponse& transactions) {
+    client::BalanceOutput o{
         .ProjectID = balance.ProjectID,
         .Balance = balance.Balance,
         .UpdatedAt = balance.UpdatedAt,
@@ -93,14 +93,14 @@ BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
 Result<> outputBalanceJSON(const client::BalanceResponse& balance,
                            const client::BalanceTransactionsResponse& transactions,
                            std::ostream& out) {
-    const BalanceOutput o = makeBalanceOutput(balance, transactions);
+    const client::BalanceOutput o = makeBalanceOutput(balance, transactions);
     json::JsonWriter w;
     w.beginObject();
     w.key("project_id").value(o.ProjectID);
     w.key("balance").value(o.Balance);
     w.key("updated_at").value(o.UpdatedAt);
     w.key("transactions").beginArray();
-    for (const TransactionOutput& t : o.Transactions) {
+    for (const client::TransactionOutput& t : o.Transactions) {
         writeTransaction(w, t);
     }
     w.endArray();

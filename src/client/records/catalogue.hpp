@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/records/list.hpp"
 
-// Records of the catalogue, balance and usage endpoints, members in the service's order.
+// Records of the catalogue, balance and usage endpoints, members in the service's order,
+// and the program's own record of the balance report.
 namespace orvex::client {
 
 struct BlueprintResponse {
@@ -73,6 +75,23 @@ struct BalanceTransactionsResponse {
     int64_t Count = 0;
 
     bool operator==(const BalanceTransactionsResponse&) const = default;
+};
+
+// One transaction of `balance --json`, as received (no sign applied, nothing shortened).
+struct TransactionOutput {
+    std::string ID;
+    std::string Type;
+    double Amount = 0;
+    std::string Description;
+    std::string CreatedAt;
+};
+
+// The document of `balance --json`: every member always, transactions as [] when none.
+struct BalanceOutput {
+    std::string ProjectID;
+    double Balance = 0;
+    std::string UpdatedAt;
+    std::vector<TransactionOutput> Transactions;
 };
 
 // Written by `usage --json`: EndTime is left out while absent.
