@@ -59,6 +59,7 @@ Result<> writeJSON(std::ostream& out, const SwarmResponse& r) { return streamDoc
 Result<> writeJSON(std::ostream& out, const JobStatusResponse& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const JobResultsResponse& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const JobResultItem& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const BalanceOutput& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const ListUsageResponse& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r) { return streamDocument(out, r); }
 

@@ -1,12 +1,12 @@
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "client/client.hpp"
 #include "commands/balance_commands.hpp"
 #include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
 #include "commands/print_json.hpp"
-#include "json/writer.hpp"
 #include "text/numbers.hpp"
 #include "text/rfc3339.hpp"
 #include "text/table.hpp"
@@ -49,16 +49,6 @@ void printTransactions(std::ostream& out, const client::BalanceTransactionsRespo
     out << "\nShowing " << list.Transactions.size() << " transaction(s)\n";
 }
 
-void writeTransaction(json::JsonWriter& w, const client::TransactionOutput& t) {
-    w.beginObject();
-    w.key("id").value(t.ID);
-    w.key("type").value(t.Type);
-    w.key("amount").value(t.Amount);
-    w.key("description").value(t.Description);
-    w.key("created_at").value(t.CreatedAt);
-    w.endObject();
-}
-
 // No login check: the key in effect, possibly none, goes out and the service decides.
 Result<> runBalance(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
@@ -73,13 +63,9 @@ std::string formatAmount(const std::string& type, double amount) {
 
 client::BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
                                         const client::BalanceTransactionsResponse& transactions) {
-    client::BalanceOutput o{
-        .ProjectID = balance.ProjectID,
-        .Balance = balance.Balance,
-        .UpdatedAt = balance.UpdatedAt,
-    };
+    std::vector<client::TransactionOutput> items;
     for (const client::TransactionResponse& t : transactions.Transactions) {
-        o.Transactions.push_back({
+        items.push_back({
             .ID = t.ID,
             .Type = t.Type,
             .Amount = t.Amount,
@@ -87,30 +73,18 @@ client::BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
             .CreatedAt = t.CreatedAt,
         });
     }
-    return o;
+    return client::BalanceOutput{
+        .ProjectID = balance.ProjectID,
+        .Balance = balance.Balance,
+        .UpdatedAt = balance.UpdatedAt,
+        .Transactions = std::move(items),  // a present list: [] when there are none, never null
+    };
 }
 
 Result<> outputBalanceJSON(const client::BalanceResponse& balance,
                            const client::BalanceTransactionsResponse& transactions,
                            std::ostream& out) {
-    const client::BalanceOutput o = makeBalanceOutput(balance, transactions);
-    json::JsonWriter w;
-    w.beginObject();
-    w.key("project_id").value(o.ProjectID);
-    w.key("balance").value(o.Balance);
-    w.key("updated_at").value(o.UpdatedAt);
-    w.key("transactions").beginArray();
-    for (const client::TransactionOutput& t : o.Transactions) {
-        writeTransaction(w, t);
-    }
-    w.endArray();
-    w.endObject();
-    auto doc = std::move(w).document();
-    if (!doc) {
-        return fail(doc.error());
-    }
-    printJSONDocument(out, *doc);
-    return {};
+    return printJSON(out, makeBalanceOutput(balance, transactions));
 }
 
 Result<> outputBalanceHuman(const client::BalanceResponse& balance,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <ostream>
-#include <string_view>
 
 #include "base/error.hpp"
 #include "client/json_output.hpp"
@@ -16,12 +15,6 @@ template <class Record>
 Result<> printJSON(std::ostream& out, const Record& record) {
     const term::VerbatimOutput verbatim(out);
     return client::writeJSON(out, record);
-}
-
-// Writes a --json document made whole beforehand, byte for byte as printJSON does.
-inline void printJSONDocument(std::ostream& out, std::string_view document) {
-    const term::VerbatimOutput verbatim(out);
-    out << document;
 }
 
 }  // namespace orvex::commands

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "client/records/list.hpp"
 
@@ -84,6 +83,8 @@ struct TransactionOutput {
     double Amount = 0;
     std::string Description;
     std::string CreatedAt;
+
+    bool operator==(const TransactionOutput&) const = default;
 };
 
 // The document of `balance --json`: every member always, transactions as [] when none.
@@ -91,7 +92,9 @@ struct BalanceOutput {
     std::string ProjectID;
     double Balance = 0;
     std::string UpdatedAt;
-    std::vector<TransactionOutput> Transactions;
+    List<TransactionOutput> Transactions;
+
+    bool operator==(const BalanceOutput&) const = default;
 };
 
 // Written by `usage --json`: EndTime is left out while absent.
