@@ -21,7 +21,7 @@
 
 #include "cli/command.hpp"
 #include "cli/run.hpp"
-#include "commands/commands.hpp"
+#include "commands/root.hpp"
 #include "support/go_unquote.hpp"
 #include "text/quote.hpp"
 

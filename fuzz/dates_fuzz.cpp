@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "client/records/catalogue.hpp"
-#include "commands/usage_commands.hpp"
+#include "commands/usage.hpp"
 #include "text/calendar.hpp"
 #include "text/duration.hpp"
 #include "text/rfc3339.hpp"

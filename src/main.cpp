@@ -6,7 +6,7 @@
 #include "base/prefault.hpp"
 #include "base/system_message.hpp"
 #include "cli/run.hpp"
-#include "commands/commands.hpp"
+#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "term/output_filter.hpp"
 

@@ -3,9 +3,9 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/auth_commands.hpp"
-#include "commands/commands.hpp"
+#include "commands/auth.hpp"
 #include "commands/config_in_effect.hpp"
+#include "commands/root.hpp"
 #include "term/prompt.hpp"
 #include "text/trim.hpp"
 

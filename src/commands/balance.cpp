@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "client/client.hpp"
-#include "commands/balance_commands.hpp"
-#include "commands/commands.hpp"
+#include "commands/balance.hpp"
 #include "commands/config_in_effect.hpp"
 #include "commands/print_json.hpp"
+#include "commands/root.hpp"
 #include "text/numbers.hpp"
 #include "text/rfc3339.hpp"
 #include "text/table.hpp"

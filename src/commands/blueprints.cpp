@@ -2,8 +2,8 @@
 
 #include "client/client.hpp"
 #include "commands/catalogue_commands.hpp"
-#include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
+#include "commands/root.hpp"
 #include "text/table.hpp"
 #include "text/truncate.hpp"
 

@@ -1,8 +1,8 @@
 #include <ostream>
 #include <sys/stat.h>
 
-#include "commands/commands.hpp"
-#include "commands/config_commands.hpp"
+#include "commands/config.hpp"
+#include "commands/root.hpp"
 
 namespace orvex::commands {
 

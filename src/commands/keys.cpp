@@ -1,9 +1,9 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
-#include "commands/keys_commands.hpp"
+#include "commands/keys.hpp"
+#include "commands/root.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {

@@ -1,6 +1,6 @@
-#include "commands/commands.hpp"
 #include "commands/overview_commands.hpp"
-#include "commands/vms_commands.hpp"
+#include "commands/root.hpp"
+#include "commands/vm.hpp"
 
 namespace orvex::commands {
 

@@ -3,10 +3,10 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/auth_commands.hpp"
-#include "commands/commands.hpp"
+#include "commands/auth.hpp"
 #include "commands/config_in_effect.hpp"
-#include "commands/login_commands.hpp"
+#include "commands/login.hpp"
+#include "commands/root.hpp"
 #include "term/line_reader.hpp"
 #include "text/trim.hpp"
 

@@ -1,7 +1,7 @@
 #include <ostream>
 
-#include "commands/commands.hpp"
-#include "commands/logout_commands.hpp"
+#include "commands/logout.hpp"
+#include "commands/root.hpp"
 
 namespace orvex::commands {
 

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "client/client.hpp"
-#include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
-#include "commands/projects_commands.hpp"
+#include "commands/projects.hpp"
+#include "commands/root.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {

@@ -6,7 +6,7 @@
 
 #include "cli/builtins.hpp"
 #include "cli/parse.hpp"
-#include "commands/commands.hpp"
+#include "commands/root.hpp"
 
 namespace orvex::commands {
 

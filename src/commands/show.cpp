@@ -2,9 +2,9 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/commands.hpp"
 #include "commands/overview_commands.hpp"
-#include "commands/vms_commands.hpp"
+#include "commands/root.hpp"
+#include "commands/vm.hpp"
 
 namespace orvex::commands {
 

@@ -1,8 +1,8 @@
 #include <ostream>
 
 #include "cli/help.hpp"
-#include "commands/commands.hpp"
-#include "commands/ssh_commands.hpp"
+#include "commands/root.hpp"
+#include "commands/ssh.hpp"
 
 namespace orvex::commands {
 

@@ -1,4 +1,4 @@
-#include "commands/ssh_commands.hpp"
+#include "commands/ssh.hpp"
 
 namespace orvex::commands {
 

@@ -1,9 +1,9 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/commands.hpp"
+#include "commands/root.hpp"
 #include "commands/ssh_address.hpp"
-#include "commands/ssh_config_commands.hpp"
+#include "commands/ssh_config.hpp"
 
 namespace orvex::commands {
 

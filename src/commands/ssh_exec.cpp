@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "commands/ssh_commands.hpp"
 #include "base/system_message.hpp"
+#include "commands/ssh.hpp"
 
 namespace orvex::commands {
 

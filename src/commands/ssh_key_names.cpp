@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <sys/random.h>
 
-#include "commands/ssh_keys_commands.hpp"
+#include "commands/ssh_key.hpp"
 
 namespace orvex::commands {
 

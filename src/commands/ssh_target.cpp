@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 
 #include "client/client.hpp"
+#include "commands/ssh.hpp"
 #include "commands/ssh_address.hpp"
-#include "commands/ssh_commands.hpp"
 #include "text/quote.hpp"
 
 namespace orvex::commands {

@@ -1,7 +1,7 @@
-#include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
 #include "commands/project_resolution.hpp"
-#include "commands/swarm_commands.hpp"
+#include "commands/root.hpp"
+#include "commands/swarm.hpp"
 
 namespace orvex::commands {
 

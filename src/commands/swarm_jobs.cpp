@@ -7,7 +7,7 @@
 #include "base/read_file.hpp"
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
-#include "commands/swarm_commands.hpp"
+#include "commands/swarm.hpp"
 
 namespace orvex::commands {
 

@@ -5,7 +5,7 @@
 
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
-#include "commands/swarm_commands.hpp"
+#include "commands/swarm.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {

@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "client/client.hpp"
-#include "commands/commands.hpp"
 #include "commands/config_in_effect.hpp"
 #include "commands/print_json.hpp"
-#include "commands/usage_commands.hpp"
+#include "commands/root.hpp"
+#include "commands/usage.hpp"
 #include "text/calendar.hpp"
 #include "text/duration.hpp"
 #include "text/numbers.hpp"

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/auth_commands.hpp"
-#include "commands/keys_commands.hpp"
-#include "commands/login_commands.hpp"
-#include "commands/logout_commands.hpp"
-#include "commands/projects_commands.hpp"
+#include "commands/auth.hpp"
+#include "commands/keys.hpp"
+#include "commands/login.hpp"
+#include "commands/logout.hpp"
+#include "commands/projects.hpp"
 #include "config_testutil.hpp"
 #include "support/scripted_server.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/balance_commands.hpp"
+#include "commands/balance.hpp"
 
 namespace orvex::commands {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/ssh_address.hpp"
-#include "commands/ssh_config_commands.hpp"
+#include "commands/ssh_config.hpp"
 
 namespace orvex::commands {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/config_commands.hpp"
+#include "commands/config.hpp"
 #include "config/config.hpp"
 #include "config_testutil.hpp"
 

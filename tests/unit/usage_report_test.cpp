@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/usage_commands.hpp"
+#include "commands/usage.hpp"
 #include "support/client_test_env.hpp"
 #include "support/scripted_server.hpp"
 #include "text/rfc3339.hpp"

@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/ssh_keys_commands.hpp"
+#include "commands/ssh_key.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {

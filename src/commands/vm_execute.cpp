@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "client/client.hpp"
-#include "commands/vms_commands.hpp"
+#include "commands/vm.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {

@@ -4,9 +4,9 @@
 
 #include "base/read_file.hpp"
 #include "base/system_message.hpp"
-#include "commands/commands.hpp"
 #include "commands/project_resolution.hpp"
-#include "commands/ssh_keys_commands.hpp"
+#include "commands/root.hpp"
+#include "commands/ssh_key.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {

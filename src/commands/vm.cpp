@@ -1,9 +1,9 @@
 #include <ostream>
 #include <string>
 
-#include "commands/commands.hpp"
 #include "commands/project_resolution.hpp"
-#include "commands/vms_commands.hpp"
+#include "commands/root.hpp"
+#include "commands/vm.hpp"
 
 namespace orvex::commands {
 
