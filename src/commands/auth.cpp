@@ -4,8 +4,8 @@
 
 #include "client/client.hpp"
 #include "commands/auth.hpp"
-#include "commands/config_in_effect.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "term/prompt.hpp"
 #include "text/trim.hpp"
 

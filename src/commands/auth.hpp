@@ -6,11 +6,17 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 #include "term/line_reader.hpp"
 
 // Signup, verification and password reset, and the e-mail input the account commands
 // share. None of them needs or sends a stored API key.
 namespace orvex::commands {
+
+cli::Command signupCommand();
+cli::Command verifyCommand();
+cli::Command resetPasswordCommand();
+cli::Command resetPasswordConfirmCommand();
 
 // The --email value when non-empty, else the first argument, else "", all untrimmed.
 std::string getEmailFromFlagOrArg(const std::string& emailFlag,

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 #include "client/records/catalogue.hpp"
 
 // `orvex balance`: the OCU balance and the latest transactions, as text or JSON.
 namespace orvex::commands {
+
+cli::Command balanceCommand();
 
 // Sends whatever key it is given: with none the service's refusal is the error.
 Result<> executeBalance(const std::string& serverURL, const std::string& apiKey, bool json,

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 #include "config/config.hpp"
 
 // The `config` group: look at the configuration in effect, set the default SSH identity.
 namespace orvex::commands {
+
+cli::Command configCommand();
 
 // Server URL, masked API key and SSH identity, one labelled line each.
 Result<> executeConfigShow(const config::Config& cfg, std::ostream& out);

@@ -1,9 +1,9 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/config_in_effect.hpp"
 #include "commands/keys.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {

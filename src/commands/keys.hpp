@@ -4,9 +4,12 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 
 // The account's API keys. None of these changes the configuration file.
 namespace orvex::commands {
+
+cli::Command keysCommand();
 
 // ID, name, prefix and creation time (with the expiry when there is one) per key.
 Result<> executeKeysList(const std::string& serverURL, const std::string& apiKey,

@@ -1,4 +1,4 @@
-#include "commands/overview_commands.hpp"
+#include "commands/list.hpp"
 #include "commands/root.hpp"
 #include "commands/vm.hpp"
 

@@ -4,9 +4,12 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 
 // Logging in, with a key the user already has or with e-mail and password.
 namespace orvex::commands {
+
+cli::Command loginCommand();
 
 // Tries the key against the service (GetMe) and stores it, untrimmed, as a fresh
 // configuration (server URL and key only) at savePath. A key the service does not know

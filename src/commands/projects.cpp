@@ -2,9 +2,9 @@
 #include <string>
 
 #include "client/client.hpp"
-#include "commands/config_in_effect.hpp"
 #include "commands/projects.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {

@@ -5,9 +5,13 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 
 // Projects, taken by ID only.
 namespace orvex::commands {
+
+cli::Command projectsCommand();
+cli::Command projectCommand();
 
 // ID, name and VM limit per project, then the service's count.
 Result<> executeProjectsList(const std::string& serverURL, const std::string& apiKey,

@@ -6,13 +6,29 @@
 
 #include "cli/builtins.hpp"
 #include "cli/parse.hpp"
+#include "commands/auth.hpp"
+#include "commands/balance.hpp"
+#include "commands/blueprints.hpp"
+#include "commands/config.hpp"
+#include "commands/keys.hpp"
+#include "commands/list.hpp"
+#include "commands/login.hpp"
+#include "commands/logout.hpp"
+#include "commands/projects.hpp"
 #include "commands/root.hpp"
+#include "commands/show.hpp"
+#include "commands/ssh.hpp"
+#include "commands/ssh_config.hpp"
+#include "commands/ssh_key.hpp"
+#include "commands/swarm.hpp"
+#include "commands/tiers.hpp"
+#include "commands/usage.hpp"
+#include "commands/version.hpp"
+#include "commands/vm.hpp"
 
 namespace orvex::commands {
 
 namespace {
-
-const char* const kVersion = ORVEX_VERSION;
 
 // Takes --config and --server, loads the configuration for every command but help and
 // version, then applies --server.
@@ -29,20 +45,7 @@ Result<> preRun(cli::Context& ctx) {
     return {};
 }
 
-Result<> runVersion(cli::Context& ctx) {
-    ctx.out << "orvex version " << kVersion << "\n";
-    return {};
-}
-
 }  // namespace
-
-cli::Command versionCommand() {
-    return cli::Command{
-        .use = "version",
-        .shortHelp = "Print version information",
-        .run = runVersion,
-    };
-}
 
 Result<> notBuiltYet(cli::Context& ctx) {
     return fail("'" + ctx.command.path() + "' is not available in this version of orvex yet");

@@ -21,4 +21,10 @@ struct Session : cli::App {
 // The session of the run a handler belongs to: the shell is always handed a Session.
 inline Session& session(const cli::Context& ctx) { return static_cast<Session&>(ctx.app); }
 
+// The configuration the pre-run step loaded, --server applied; the defaults if it has
+// not run (handlers called outside the shell).
+inline config::Config configInEffect(const cli::Context& ctx) {
+    return session(ctx).cfg.value_or(config::defaultConfig());
+}
+
 }  // namespace orvex::commands

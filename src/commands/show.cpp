@@ -2,8 +2,8 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/overview_commands.hpp"
 #include "commands/root.hpp"
+#include "commands/show.hpp"
 #include "commands/vm.hpp"
 
 namespace orvex::commands {

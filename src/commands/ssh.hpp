@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 #include "config/config.hpp"
 
 // `orvex ssh`: find a VM by (a leading part of) its ID, choose an identity and hand the
 // process over to the system's ssh.
 namespace orvex::commands {
+
+cli::Command sshCommand();
 
 // The words of an ssh line split into the VM ID and everything meant for ssh itself.
 struct SSHArgs {

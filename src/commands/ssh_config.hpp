@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 #include "client/records/projects.hpp"
 
 // `orvex ssh-config`: SSH client configuration for every VM of the account.
 namespace orvex::commands {
+
+cli::Command sshConfigCommand();
 
 // A Host block per VM with an address, a comment line for every other VM. Text from the
 // service becomes configuration only as an IPv6 literal and an alias of letters, digits

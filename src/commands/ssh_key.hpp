@@ -6,11 +6,14 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 #include "config/config.hpp"
 
 // The `ssh-key` group: the SSH public keys of a project, and which local private key
 // belongs to each (the configuration's ssh_keys, read by `orvex ssh`).
 namespace orvex::commands {
+
+cli::Command sshKeyCommand();
 
 // The project's keys as a table and "Total: <service's count> key(s)".
 Result<> executeSSHKeysList(const std::string& serverURL, const std::string& apiKey,

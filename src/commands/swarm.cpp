@@ -1,6 +1,6 @@
-#include "commands/config_in_effect.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/swarm.hpp"
 
 namespace orvex::commands {

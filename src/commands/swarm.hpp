@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 
 // The `swarm` group: create, list, show and delete swarms, and run jobs on their VMs.
 // Each execute function builds its own client from serverURL and apiKey and makes one
 // request (spawn may first ask which project is meant).
 namespace orvex::commands {
+
+cli::Command swarmCommand();
 
 // The values of `swarm spawn` after the project.
 struct SwarmSpawnValues {

@@ -1,9 +1,9 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/catalogue_commands.hpp"
-#include "commands/config_in_effect.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
+#include "commands/tiers.hpp"
 #include "text/numbers.hpp"
 #include "text/table.hpp"
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "client/client.hpp"
-#include "commands/config_in_effect.hpp"
 #include "commands/print_json.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/usage.hpp"
 #include "text/calendar.hpp"
 #include "text/duration.hpp"

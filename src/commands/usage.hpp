@@ -4,11 +4,14 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 #include "client/records/catalogue.hpp"
 #include "text/unix_time.hpp"
 
 // `orvex usage`: usage records of running and finished VMs, with durations and OCUs.
 namespace orvex::commands {
+
+cli::Command usageCommand();
 
 // Checks the dates (each empty or a real YYYY-MM-DD), asks the service for the records
 // and prints them as of the current time, or the service's record as JSON.

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "base/error.hpp"
+#include "cli/command.hpp"
 
 // The `vm` group. Each function talks to the service at serverURL with apiKey through a
 // client of its own and writes its report to out. VM IDs go to the service as typed.
 namespace orvex::commands {
+
+cli::Command vmCommand();
 
 // The VM table and "Total: <service's count> VM(s)", or a hint when there are none.
 Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey, std::ostream& out);
