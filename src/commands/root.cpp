@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -47,10 +45,6 @@ Result<> preRun(cli::Context& ctx) {
 
 }  // namespace
 
-Result<> notBuiltYet(cli::Context& ctx) {
-    return fail("'" + ctx.command.path() + "' is not available in this version of orvex yet");
-}
-
 Result<> requireLogin(const cli::Context& ctx) {
     const Session& s = session(ctx);
     if (!s.cfg || !s.cfg->HasAPIKey()) {
@@ -82,20 +76,7 @@ cli::Command rootAlone() {
     return root;
 }
 
-// The groups under the root, in the order of the listings, with every word that names
-// each one. The words let a line that names a group build that group alone: the whole
-// tree puts every help text and flag of the program on the heap, and a run that names a
-// command needs one branch of it. rootCommand() checks the words against the groups.
-struct Group {
-    std::string_view name;
-    std::string_view alias;  // empty: none
-    cli::Command (*build)();
-
-    bool isNamed(std::string_view word) const {
-        return word == name || (!alias.empty() && word == alias);
-    }
-};
-
+// One row per group (see Group in root.hpp), in the order the tree holds them.
 constexpr Group kGroups[] = {
     {"version", "", versionCommand},
     {"config", "", configCommand},
@@ -121,27 +102,15 @@ constexpr Group kGroups[] = {
     {"usage", "", usageCommand},
 };
 
-// A stale entry would send a line to the wrong group, or past the group that should
-// answer it; every run that builds the whole tree (help, completion) catches it.
-void checkWords(const Group& g, const cli::Command& built) {
-    const bool same = built.name() == g.name &&
-                      (g.alias.empty() ? built.aliases.empty()
-                                       : built.aliases.size() == 1 && built.aliases[0] == g.alias);
-    if (!same) {
-        std::fprintf(stderr, "orvex: the group table does not match the command '%s'\n",
-                     built.name().c_str());
-        std::abort();
-    }
-}
-
 }  // namespace
+
+std::span<const Group> groups() { return kGroups; }
 
 cli::Command rootCommand() {
     cli::Command root = rootAlone();
     root.children.reserve(std::size(kGroups) + 3);
     for (const Group& g : kGroups) {
         root.children.push_back(g.build());
-        checkWords(g, root.children.back());
     }
     cli::addBuiltins(root);
     return root;
