@@ -57,8 +57,13 @@ struct Command {
     std::string longHelp;
     ArgRule args;
     std::vector<Flag> flags;  // its own; persistent ones are inherited below it
+    // Whether the root's accountCheck must pass before the handler runs.
+    bool needsAccount = false;
     Handler run = nullptr;
     Handler preRun = nullptr;  // only the root has one
+    // Only the root has one: what "needs an account" means is the program's business,
+    // not the shell's.
+    Handler accountCheck = nullptr;
     bool disableFlagParsing = false;
     bool hidden = false;
     std::vector<Command> children;

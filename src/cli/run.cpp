@@ -41,6 +41,16 @@ Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<s
         if (auto r = preRun(ctx); !r) return showFailure(cmd, r.error(), err);
     }
     if (auto r = checkRequired(cmd, parsed.flags); !r) return showFailure(cmd, r.error(), err);
+    // Without flag parsing every word is the handler's, but a leading -h or --help still
+    // asks for help, once the configuration has loaded, and before the account check.
+    if (cmd.disableFlagParsing && !ctx.args.empty() &&
+        (ctx.args.front() == "-h" || ctx.args.front() == "--help")) {
+        out << helpText(cmd);
+        return {};
+    }
+    if (const Handler check = cmd.root().accountCheck; cmd.needsAccount && check != nullptr) {
+        if (auto r = check(ctx); !r) return showFailure(cmd, r.error(), err);
+    }
     if (auto r = cmd.run(ctx); !r) return showFailure(cmd, r.error(), err);
     return {};
 }

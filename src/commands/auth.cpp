@@ -4,7 +4,6 @@
 
 #include "client/client.hpp"
 #include "commands/auth.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "term/prompt.hpp"
 #include "text/trim.hpp"

@@ -5,7 +5,6 @@
 #include "client/client.hpp"
 #include "commands/balance.hpp"
 #include "commands/print_json.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "text/numbers.hpp"
 #include "text/rfc3339.hpp"

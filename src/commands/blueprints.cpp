@@ -2,7 +2,6 @@
 
 #include "client/client.hpp"
 #include "commands/blueprints.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "text/table.hpp"
 #include "text/truncate.hpp"

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "commands/config.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 
 namespace orvex::commands {
 

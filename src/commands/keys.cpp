@@ -2,7 +2,6 @@
 
 #include "client/client.hpp"
 #include "commands/keys.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "text/table.hpp"
 
@@ -20,25 +19,16 @@ std::string createdCell(const client::APIKeyInfo& key) {
 }
 
 Result<> runList(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeKeysList(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
 
 Result<> runCreate(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeKeysCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
 }
 
 Result<> runRevoke(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeKeysRevoke(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
 }
@@ -102,18 +92,21 @@ cli::Command keysCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your API keys",
+                    .needsAccount = true,
                     .run = runList,
                 },
                 Command{
                     .use = "create <name>",
                     .shortHelp = "Create a new API key",
                     .args = ArgRule::exactly(1),
+                    .needsAccount = true,
                     .run = runCreate,
                 },
                 Command{
                     .use = "revoke <key-id>",
                     .shortHelp = "Revoke an API key",
                     .args = ArgRule::exactly(1),
+                    .needsAccount = true,
                     .run = runRevoke,
                 },
             },

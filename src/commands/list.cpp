@@ -1,5 +1,5 @@
 #include "commands/list.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/vm.hpp"
 
 namespace orvex::commands {
@@ -15,9 +15,6 @@ const char* const kListLong =
     "  orvex list                    # List all your VMs";
 
 Result<> runList(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     return executeList(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
@@ -33,6 +30,7 @@ cli::Command listCommand() {
         .use = "list",
         .shortHelp = "List your VMs (alias for 'orvex vms list')",
         .longHelp = kListLong,
+        .needsAccount = true,
         .run = runList,
     };
 }

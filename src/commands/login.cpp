@@ -5,7 +5,6 @@
 #include "client/client.hpp"
 #include "commands/auth.hpp"
 #include "commands/login.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "term/line_reader.hpp"
 #include "text/trim.hpp"

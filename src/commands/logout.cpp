@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "commands/logout.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 
 namespace orvex::commands {
 

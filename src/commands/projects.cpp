@@ -3,7 +3,6 @@
 
 #include "client/client.hpp"
 #include "commands/projects.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "text/table.hpp"
 
@@ -17,26 +16,17 @@ const char* const kNoProjects =
     "Please try logging out and back in, or contact support.\n";
 
 Result<> runList(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeProjectsList(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
 
 Result<> runCreate(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeProjectsCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
                                  ctx.flags.getInt("quota"), ctx.out);
 }
 
 Result<> runDelete(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeProjectsDelete(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
 }
@@ -102,6 +92,7 @@ cli::Command projectsCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your projects",
+                    .needsAccount = true,
                     .run = runList,
                 },
                 Command{
@@ -109,6 +100,7 @@ cli::Command projectsCommand() {
                     .shortHelp = "Create a new project",
                     .args = ArgRule::exactly(1),
                     .flags = {cli::Flag::integer("quota", "Maximum VMs allowed (0 = default)")},
+                    .needsAccount = true,
                     .run = runCreate,
                 },
             },
@@ -127,6 +119,7 @@ cli::Command projectCommand() {
                     .use = "delete <project-id>",
                     .shortHelp = "Delete a project",
                     .args = cli::ArgRule::exactly(1),
+                    .needsAccount = true,
                     .run = runDelete,
                 },
             },

@@ -43,17 +43,14 @@ Result<> preRun(cli::Context& ctx) {
     return {};
 }
 
-}  // namespace
-
-Result<> requireLogin(const cli::Context& ctx) {
+// Run by the shell before every command that needs an account.
+Result<> requireLogin(cli::Context& ctx) {
     const Session& s = session(ctx);
     if (!s.cfg || !s.cfg->HasAPIKey()) {
         return fail("not logged in, run 'orvex login' first");
     }
     return {};
 }
-
-namespace {
 
 // The root alone: its texts, its flags and the pre-run step, no children yet.
 cli::Command rootAlone() {
@@ -71,6 +68,7 @@ cli::Command rootAlone() {
                 cli::Flag::string("server", "server URL (overrides config)"),
             },
         .preRun = preRun,
+        .accountCheck = requireLogin,
     };
     for (auto& f : root.flags) f.persistent = true;
     return root;

@@ -38,7 +38,4 @@ cli::Command rootCommand();
 // Linked the same way as the whole tree.
 cli::Command rootCommandFor(const std::vector<std::string>& args);
 
-// The first step of every handler that needs an account.
-Result<> requireLogin(const cli::Context& ctx);
-
 }  // namespace orvex::commands

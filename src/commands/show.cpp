@@ -2,7 +2,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/show.hpp"
 #include "commands/vm.hpp"
 
@@ -25,9 +25,6 @@ const char* const kShowLong =
     "  orvex show vm-abc123          # Show specific VM details";
 
 Result<> runShow(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     const std::string vmID = ctx.args.empty() ? "" : ctx.args[0];
     return executeShow(cfg.ServerURL, cfg.APIKey, vmID, ctx.out);
@@ -74,6 +71,7 @@ cli::Command showCommand() {
         .shortHelp = "Show account overview or VM details",
         .longHelp = kShowLong,
         .args = cli::ArgRule::atMost(1),
+        .needsAccount = true,
         .run = runShow,
     };
 }

@@ -1,7 +1,6 @@
 #include <ostream>
 
-#include "cli/help.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/ssh.hpp"
 
 namespace orvex::commands {
@@ -39,13 +38,6 @@ std::vector<std::string> withIdentity(const config::Config& cfg, const std::stri
 
 // Flag parsing is off, so ctx.args holds every word of the line but "ssh" itself.
 Result<> runSSH(cli::Context& ctx) {
-    if (!ctx.args.empty() && (ctx.args.front() == "-h" || ctx.args.front() == "--help")) {
-        ctx.out << cli::helpText(ctx.command);
-        return {};
-    }
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config& cfg = *session(ctx).cfg;
     SSHArgs split = extractVMID(ctx.args);
     if (split.vmID.empty()) {
@@ -67,6 +59,7 @@ cli::Command sshCommand() {
         .shortHelp = "SSH into a VM",
         .longHelp = kSSHLong,
         .args = cli::ArgRule::atLeast(1),
+        .needsAccount = true,
         .run = runSSH,
         // Every word, options included, belongs to ssh itself; the handler sorts them out.
         .disableFlagParsing = true,

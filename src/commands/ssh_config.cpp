@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/ssh_address.hpp"
 #include "commands/ssh_config.hpp"
 
@@ -40,9 +40,6 @@ void writeVM(const client::VMResponse& vm, std::ostream& out) {
 }
 
 Result<> runSSHConfig(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     return executeSSHConfig(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
@@ -76,6 +73,7 @@ cli::Command sshConfigCommand() {
         .use = "ssh-config",
         .shortHelp = "Generate SSH config for your VMs",
         .longHelp = kSSHConfigLong,
+        .needsAccount = true,
         .run = runSSHConfig,
     };
 }

@@ -5,7 +5,7 @@
 #include "base/read_file.hpp"
 #include "base/system_message.hpp"
 #include "commands/project_resolution.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/ssh_key.hpp"
 #include "text/trim.hpp"
 
@@ -66,9 +66,6 @@ Result<std::string> readPublicKey(const std::string& keyFile) {
 }
 
 Result<> runList(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
     if (!projectID) {
@@ -78,9 +75,6 @@ Result<> runList(cli::Context& ctx) {
 }
 
 Result<> runAdd(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     config::Config& cfg = *session(ctx).cfg;
     const std::string project = ctx.flags.getString("project");
     std::vector<std::string> selector;
@@ -105,9 +99,6 @@ Result<> runAdd(cli::Context& ctx) {
 }
 
 Result<> runRevoke(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     std::vector<std::string> selector;
     if (ctx.args.size() == 2) {
@@ -138,6 +129,7 @@ cli::Command sshKeyCommand() {
                     .shortHelp = "List SSH keys for a project",
                     .longHelp = kListLong,
                     .args = ArgRule::atMost(1),
+                    .needsAccount = true,
                     .run = runList,
                 },
                 Command{
@@ -153,6 +145,7 @@ cli::Command sshKeyCommand() {
                                          "Project ID or name (auto-detected if you have one project)")
                                 .withShort('p'),
                         },
+                    .needsAccount = true,
                     .run = runAdd,
                 },
                 Command{
@@ -161,6 +154,7 @@ cli::Command sshKeyCommand() {
                     .shortHelp = "Revoke/delete an SSH key",
                     .longHelp = kRevokeLong,
                     .args = ArgRule::between(1, 2),
+                    .needsAccount = true,
                     .run = runRevoke,
                 },
             },

@@ -1,5 +1,4 @@
 #include "commands/project_resolution.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "commands/swarm.hpp"
 
@@ -74,9 +73,6 @@ const char* const kJobLong =
 // Handlers: the login check, then the flags, then the execute function.
 
 Result<> runSpawn(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     std::string projectID = ctx.flags.getString("project");
     if (projectID.empty()) {
@@ -111,9 +107,6 @@ Result<std::string> privateKeyFor(const cli::Context& ctx, const char* missingMe
 }
 
 Result<> runRun(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     auto key = privateKeyFor(ctx, "--ssh-key is required for swarm run");
     if (!key) {
         return fail(key.error());
@@ -129,9 +122,6 @@ Result<> runRun(cli::Context& ctx) {
 }
 
 Result<> runScatter(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     auto key = privateKeyFor(ctx, "--ssh-key is required for swarm scatter");
     if (!key) {
         return fail(key.error());
@@ -147,36 +137,24 @@ Result<> runScatter(cli::Context& ctx) {
 }
 
 Result<> runDestroy(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeSwarmDestroy(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
                                ctx.flags.getBool("destroy-vms"), ctx.out);
 }
 
 Result<> runList(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeSwarmList(cfg.ServerURL, cfg.APIKey, ctx.flags.getString("status"),
                             ctx.flags.getBool("json"), ctx.out);
 }
 
 Result<> runShow(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeSwarmShow(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.flags.getBool("json"),
                             ctx.out);
 }
 
 Result<> runJob(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     const bool json = ctx.flags.getBool("json");
     if (ctx.flags.getBool("results")) {
@@ -206,6 +184,7 @@ cli::Command swarmSpawnCommand() {
                 Flag::string("name", "Swarm name (required)").required(),
                 Flag::string("flavor", "Flavor ID for VM sizing", "standard"),
             },
+        .needsAccount = true,
         .run = runSpawn,
     };
 }
@@ -224,6 +203,7 @@ cli::Command swarmRunCommand() {
                 Flag::boolean("parallel", "Run on all VMs in parallel", true),
                 sshKeyFlag(),
             },
+        .needsAccount = true,
         .run = runRun,
     };
 }
@@ -242,6 +222,7 @@ cli::Command swarmScatterCommand() {
                 Flag::integer("timeout", "Timeout per VM in seconds", 600),
                 sshKeyFlag(),
             },
+        .needsAccount = true,
         .run = runScatter,
     };
 }
@@ -253,6 +234,7 @@ cli::Command swarmDestroyCommand() {
         .longHelp = kDestroyLong,
         .args = cli::ArgRule::exactly(1),
         .flags = {cli::Flag::boolean("destroy-vms", "Also destroy all VMs in the swarm")},
+        .needsAccount = true,
         .run = runDestroy,
     };
 }
@@ -267,6 +249,7 @@ cli::Command swarmListCommand() {
                 cli::Flag::string("status", "Filter by status (pending|active|draining|terminated)"),
                 jsonFlag(),
             },
+        .needsAccount = true,
         .run = runList,
     };
 }
@@ -278,6 +261,7 @@ cli::Command swarmShowCommand() {
         .longHelp = kShowLong,
         .args = cli::ArgRule::exactly(1),
         .flags = {jsonFlag()},
+        .needsAccount = true,
         .run = runShow,
     };
 }
@@ -289,6 +273,7 @@ cli::Command swarmJobCommand() {
         .longHelp = kJobLong,
         .args = cli::ArgRule::exactly(1),
         .flags = {cli::Flag::boolean("results", "Show full results with output"), jsonFlag()},
+        .needsAccount = true,
         .run = runJob,
     };
 }

@@ -1,7 +1,6 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "commands/tiers.hpp"
 #include "text/numbers.hpp"

@@ -3,7 +3,6 @@
 
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
-#include "commands/root.hpp"
 #include "commands/session.hpp"
 #include "commands/usage.hpp"
 #include "text/calendar.hpp"
@@ -80,9 +79,6 @@ void printCompleted(std::ostream& out, const std::vector<const Record*>& records
 }
 
 Result<> runUsage(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const config::Config cfg = configInEffect(ctx);
     return executeUsageList(cfg.ServerURL, cfg.APIKey, ctx.flags.getString("since"),
                             ctx.flags.getString("until"), ctx.flags.getBool("json"), ctx.out);
@@ -145,6 +141,7 @@ cli::Command usageCommand() {
                 Flag::string("until", "Filter usage until date (YYYY-MM-DD)"),
                 Flag::boolean("json", "Output in JSON format"),
             },
+        .needsAccount = true,
         .run = runUsage,
     };
 }

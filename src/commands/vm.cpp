@@ -2,7 +2,7 @@
 #include <string>
 
 #include "commands/project_resolution.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/vm.hpp"
 
 namespace orvex::commands {
@@ -69,17 +69,11 @@ const char* const kShowLong =
     "  orvex vm show <vm-id>   # Also shows SSH keys for the project";
 
 Result<> runList(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     return executeVMsList(cfg.ServerURL, cfg.APIKey, ctx.out);
 }
 
 Result<> runSpawn(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
     if (!projectID) {
@@ -95,9 +89,6 @@ using VMAction = Result<> (*)(const std::string&, const std::string&, const std:
 
 template <VMAction action>
 Result<> runOnVM(cli::Context& ctx) {
-    if (auto ok = requireLogin(ctx); !ok) {
-        return ok;
-    }
     const auto& cfg = *session(ctx).cfg;
     return action(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
 }
@@ -118,6 +109,7 @@ cli::Command vmCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your VMs",
+                    .needsAccount = true,
                     .run = runList,
                 },
                 Command{
@@ -130,12 +122,14 @@ cli::Command vmCommand() {
                             Flag::string("blueprint", "Blueprint to use (e.g., claude-code)"),
                             Flag::string("tier", "Resource tier (e.g., small, medium)"),
                         },
+                    .needsAccount = true,
                     .run = runSpawn,
                 },
                 Command{
                     .use = "delete <vm-id>",
                     .shortHelp = "Delete a VM",
                     .args = ArgRule::exactly(1),
+                    .needsAccount = true,
                     .run = runOnVM<executeVMsDelete>,
                 },
                 Command{
@@ -143,6 +137,7 @@ cli::Command vmCommand() {
                     .shortHelp = "Freeze a running VM",
                     .longHelp = kFreezeLong,
                     .args = ArgRule::exactly(1),
+                    .needsAccount = true,
                     .run = runOnVM<executeVMsFreeze>,
                 },
                 Command{
@@ -150,6 +145,7 @@ cli::Command vmCommand() {
                     .shortHelp = "Thaw a frozen VM",
                     .longHelp = kThawLong,
                     .args = ArgRule::exactly(1),
+                    .needsAccount = true,
                     .run = runOnVM<executeVMsThaw>,
                 },
                 Command{
@@ -158,6 +154,7 @@ cli::Command vmCommand() {
                     .shortHelp = "Show VM details including SSH keys",
                     .longHelp = kShowLong,
                     .args = ArgRule::exactly(1),
+                    .needsAccount = true,
                     .run = runOnVM<executeVMsShow>,
                 },
             },

@@ -67,5 +67,35 @@ TEST(GroupTable, ALineNamingAGroupBuildsThatGroupAlone) {
     }
 }
 
+void collectRunnable(const cli::Command& c, std::vector<const cli::Command*>& out) {
+    if (c.run != nullptr) out.push_back(&c);
+    for (const cli::Command& child : c.children) collectRunnable(child, out);
+}
+
+// Every command runs the login check first, but for those that get or give up a key,
+// read the configuration, ask the public catalogue, or let the service refuse (balance).
+TEST(GroupTable, EveryCommandNeedsAnAccountButTheFewThatCannot) {
+    const std::set<std::string> withoutAccount = {
+        "orvex version", "orvex config show", "orvex config set", "orvex config get",
+        "orvex signup", "orvex verify", "orvex reset-password", "orvex reset-password-confirm",
+        "orvex login", "orvex logout", "orvex blueprints list", "orvex blueprints show",
+        "orvex tiers list", "orvex tiers show", "orvex balance", "orvex help",
+        "orvex completion bash", "orvex completion zsh", "orvex completion fish",
+        "orvex completion powershell", "orvex __complete",
+    };
+    cli::Command root = rootCommand();
+    cli::link(root);
+    std::vector<const cli::Command*> runnable;
+    collectRunnable(root, runnable);
+    std::set<std::string> seenWithout;
+    for (const cli::Command* c : runnable) {
+        const std::string path = c->path();
+        EXPECT_EQ(c->needsAccount, !withoutAccount.contains(path)) << path;
+        if (!c->needsAccount) seenWithout.insert(path);
+    }
+    EXPECT_EQ(seenWithout, withoutAccount);
+    EXPECT_NE(root.accountCheck, nullptr);
+}
+
 }  // namespace
 }  // namespace orvex::commands

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/run.hpp"
+
+namespace orvex::cli {
+namespace {
+
+// The program behind the test tree: records the steps the shell takes.
+struct Recorder : App {
+    bool loggedIn = false;
+    std::vector<std::string> steps;
+};
+
+Recorder& recorder(const Context& ctx) { return static_cast<Recorder&>(ctx.app); }
+
+Result<> step(Context& ctx, const char* name) {
+    recorder(ctx).steps.emplace_back(name);
+    return {};
+}
+
+Command testTree() {
+    return Command{
+        .use = "app",
+        .preRun = [](Context& ctx) { return step(ctx, "pre"); },
+        .accountCheck = [](Context& ctx) -> Result<> {
+            step(ctx, "account");
+            if (!recorder(ctx).loggedIn) return fail("no account");
+            return {};
+        },
+        .children =
+            {
+                Command{
+                    .use = "locked <id>",
+                    .args = ArgRule::exactly(1),
+                    .flags = {Flag::string("name", "a name").required()},
+                    .needsAccount = true,
+                    .run = [](Context& ctx) { return step(ctx, "run"); },
+                },
+                Command{
+                    .use = "open",
+                    .run = [](Context& ctx) { return step(ctx, "run"); },
+                },
+                Command{
+                    .use = "raw",
+                    .needsAccount = true,
+                    .run = [](Context& ctx) { return step(ctx, "run"); },
+                    .disableFlagParsing = true,
+                },
+            },
+    };
+}
+
+// The argument rule, the pre-run step, the required flags, then the account check, and
+// the handler last; a command that needs no account never meets the check.
+TEST(Execute, ChecksTheAccountAfterRequiredFlagsAndBeforeTheHandler) {
+    const struct {
+        std::vector<std::string> line;
+        bool loggedIn;
+        std::vector<std::string> steps;
+        std::string error;  // empty: the run succeeds
+    } cases[] = {
+        {{"locked"}, false, {}, "accepts 1 arg(s), received 0"},
+        {{"locked", "x"}, false, {"pre"}, "required flag(s) \"name\" not set"},
+        {{"locked", "x", "--name", "n"}, false, {"pre", "account"}, "no account"},
+        {{"locked", "x", "--name", "n"}, true, {"pre", "account", "run"}, ""},
+        {{"locked", "--help"}, false, {}, ""},
+        {{"open"}, false, {"pre", "run"}, ""},
+        {{"raw", "--help"}, false, {"pre"}, ""},
+        {{"raw", "-h", "x"}, false, {"pre"}, ""},
+        {{"raw", "x", "--help"}, false, {"pre", "account"}, "no account"},
+        {{"raw", "x"}, true, {"pre", "account", "run"}, ""},
+    };
+    Command root = testTree();
+    link(root);
+    for (const auto& c : cases) {
+        Recorder app;
+        app.loggedIn = c.loggedIn;
+        std::ostringstream out, err;
+        std::istringstream in;
+        auto r = execute(root, c.line, app, out, err, in);
+        const std::string what = c.line[0] + " " + c.line.back();
+        EXPECT_EQ(app.steps, c.steps) << what;
+        if (c.error.empty()) {
+            EXPECT_TRUE(r.has_value()) << what;
+        } else {
+            ASSERT_FALSE(r.has_value()) << what;
+            EXPECT_EQ(r.error().message(), c.error) << what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvex::cli
