@@ -1,7 +1,8 @@
 // libFuzzer target: an arbitrary command line (words cut at NUL bytes) through the real
 // command tree: command lookup, option parsing, the argument rules and required flags.
-// Handlers are replaced by one that only records what it was given, and the pre-run
-// step by one that loads nothing, so nothing reaches the network or the file system.
+// Handlers are replaced by one that only records what it was given, the pre-run step by
+// one that loads nothing, and the account check is dropped, so nothing reaches the
+// network or the file system.
 // The shell's own lookups, help and __complete, run as they are: they only print.
 //
 // Every failure is one of the shell's messages, with the words it quotes taken from the
@@ -32,6 +33,7 @@ using orvex::cli::Command;
 using orvex::cli::Context;
 using orvex::cli::Flag;
 using orvex::cli::FlagType;
+using orvex::cli::Opt;
 using orvex::text::quote;
 
 // What the recording handler saw, as text; empty when no handler ran.
@@ -41,13 +43,15 @@ Result<> recordHandler(Context& ctx) {
     std::string r = ctx.command.path() + " as " + quote(ctx.calledAs) + "\nargs:";
     for (const auto& a : ctx.args) r += " " + quote(a);
     for (const Flag& f : ctx.command.allFlags()) {
-        r += "\n" + f.name + (ctx.flags.changed(f.name) ? " (set) " : " ");
+        r += "\n" + f.name + (ctx.flags.changed(f) ? " (set) " : " ");
         switch (f.type) {
-            case FlagType::Bool: r += ctx.flags.getBool(f.name) ? "true" : "false"; break;
-            case FlagType::Int: r += std::to_string(ctx.flags.getInt(f.name)); break;
-            case FlagType::String: r += quote(ctx.flags.getString(f.name)); break;
+            case FlagType::Bool: r += ctx.flags.get(Opt<bool>{f.name}) ? "true" : "false"; break;
+            case FlagType::Int: r += std::to_string(ctx.flags.get(Opt<int64_t>{f.name})); break;
+            case FlagType::String: r += quote(ctx.flags.get(Opt<std::string>{f.name})); break;
             case FlagType::StringArray:
-                for (const auto& v : ctx.flags.getStringArray(f.name)) r += quote(v) + ",";
+                for (const auto& v : ctx.flags.get(Opt<std::vector<std::string>>{f.name})) {
+                    r += quote(v) + ",";
+                }
                 break;
         }
     }
@@ -58,8 +62,8 @@ Result<> recordHandler(Context& ctx) {
 // The root's pre-run step without the configuration file: it only takes the options.
 Result<> loadNothing(Context& ctx) {
     orvex::commands::Session& s = orvex::commands::session(ctx);
-    s.cfgFile = ctx.flags.getString("config");
-    s.serverOverride = ctx.flags.getString("server");
+    s.cfgFile = ctx.flags.get(Opt<std::string>{"config"});
+    s.serverOverride = ctx.flags.get(Opt<std::string>{"server"});
     return {};
 }
 
@@ -67,6 +71,8 @@ void stubHandlers(Command& c, int depth) {
     const bool shellLookup = depth == 1 && (c.name() == "help" || c.name() == "__complete");
     if (c.run != nullptr && !shellLookup) c.run = recordHandler;
     if (c.preRun != nullptr) c.preRun = loadNothing;
+    // No configuration is loaded, so every line would stop at the login check.
+    c.accountCheck = nullptr;
     for (Command& child : c.children) stubHandlers(child, depth + 1);
 }
 

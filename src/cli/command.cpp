@@ -6,7 +6,7 @@ namespace {
 
 // Every command has -h/--help; its text names the command, which only matters in listings.
 const Flag& helpFlagForLookup() {
-    static const Flag help = Flag::boolean("help", "help").withShort('h');
+    static const Flag help = kHelp;
     return help;
 }
 
@@ -52,7 +52,9 @@ bool Command::hasAvailableChildren() const {
 
 std::vector<Flag> Command::localFlags() const {
     std::vector<Flag> out = flags;
-    out.push_back(Flag::boolean("help", "help for " + name()).withShort('h'));
+    Flag help = kHelp;
+    help.usage = "help for " + name();
+    out.push_back(std::move(help));
     return out;
 }
 

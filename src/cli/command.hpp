@@ -88,6 +88,9 @@ struct Command {
     const Flag* findShorthand(char c) const;
 };
 
+// Every command's -h/--help, as the shell reads it.
+inline constexpr Opt<bool> kHelp = Opt<bool>{"help", "help"}.withShort('h');
+
 // Fixes the parent pointers of a finished tree; call once, then never move it.
 void link(Command& root);
 

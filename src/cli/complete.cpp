@@ -85,6 +85,8 @@ std::string completionReply(const Command& root, const std::vector<std::string>&
 
 namespace {
 
+constexpr Opt<bool> kNoDescriptions{"no-descriptions", "disable completion descriptions"};
+
 Result<> runComplete(Context& ctx) {
     ctx.out << completionReply(ctx.command.root(), ctx.args, ctx.calledAs != "__completeNoDesc");
     return {};
@@ -92,7 +94,7 @@ Result<> runComplete(Context& ctx) {
 
 Result<> runCompletionScript(Context& ctx) {
     const std::string program = ctx.command.root().name();
-    ctx.out << completionScript(ctx.command.name(), program, !ctx.flags.getBool("no-descriptions"));
+    ctx.out << completionScript(ctx.command.name(), program, !ctx.flags.get(kNoDescriptions));
     return {};
 }
 
@@ -102,7 +104,7 @@ Command shellCommand(const std::string& shell, std::string longHelp) {
         .shortHelp = "Generate the autocompletion script for " + shell,
         .longHelp = std::move(longHelp),
         .args = ArgRule::none(),
-        .flags = {Flag::boolean("no-descriptions", "disable completion descriptions")},
+        .flags = {kNoDescriptions},
         .run = runCompletionScript,
     };
 }

@@ -1,43 +1,13 @@
 #include "cli/flag.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "text/quote.hpp"
 
 namespace orvex::cli {
-
-Flag Flag::string(std::string name, std::string usage, std::string def) {
-    return Flag{.name = std::move(name), .type = FlagType::String, .usage = std::move(usage),
-                .defaultText = std::move(def)};
-}
-
-Flag Flag::boolean(std::string name, std::string usage, bool def) {
-    return Flag{.name = std::move(name), .type = FlagType::Bool, .usage = std::move(usage),
-                .defaultText = def ? "true" : "false"};
-}
-
-Flag Flag::integer(std::string name, std::string usage, int64_t def) {
-    return Flag{.name = std::move(name), .type = FlagType::Int, .usage = std::move(usage),
-                .defaultText = std::to_string(def)};
-}
-
-Flag Flag::stringArray(std::string name, std::string usage) {
-    return Flag{.name = std::move(name), .type = FlagType::StringArray, .usage = std::move(usage),
-                .defaultText = "[]"};
-}
-
-Flag Flag::withShort(char c) const {
-    Flag f = *this;
-    f.shorthand = c;
-    return f;
-}
-
-Flag Flag::required() const {
-    Flag f = *this;
-    f.isRequired = true;
-    return f;
-}
 
 std::string Flag::typeWord() const {
     switch (type) {
@@ -197,29 +167,14 @@ Result<> FlagValues::set(const Flag& f, const std::string& value) {
     return {};
 }
 
-bool FlagValues::changed(const std::string& name) const {
+const FlagValues::Value& FlagValues::find(std::string_view name) const {
     auto it = values_.find(name);
-    return it != values_.end() && it->second.changed;
-}
-
-std::string FlagValues::getString(const std::string& name) const {
-    auto it = values_.find(name);
-    return it == values_.end() ? std::string() : it->second.text;
-}
-
-bool FlagValues::getBool(const std::string& name) const {
-    auto it = values_.find(name);
-    return it != values_.end() && it->second.boolean;
-}
-
-int64_t FlagValues::getInt(const std::string& name) const {
-    auto it = values_.find(name);
-    return it == values_.end() ? 0 : it->second.integer;
-}
-
-std::vector<std::string> FlagValues::getStringArray(const std::string& name) const {
-    auto it = values_.find(name);
-    return it == values_.end() ? std::vector<std::string>{} : it->second.list;
+    if (it == values_.end()) {
+        std::fprintf(stderr, "internal error: option --%.*s is read but not declared\n",
+                     static_cast<int>(name.size()), name.data());
+        std::abort();
+    }
+    return it->second;
 }
 
 std::string flagUsages(std::vector<Flag> flags) {

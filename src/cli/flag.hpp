@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/error.hpp"
@@ -11,7 +13,8 @@ namespace orvex::cli {
 
 enum class FlagType { Bool, String, Int, StringArray };
 
-// One option of a command, declared as data next to its command.
+// One option of a command as the shell sees it; commands declare theirs as Opt
+// constants (below), which turn into these.
 struct Flag {
     std::string name;
     char shorthand = 0;
@@ -21,19 +24,70 @@ struct Flag {
     bool isRequired = false;
     bool persistent = false;  // inherited by every command below the one declaring it
 
-    static Flag string(std::string name, std::string usage, std::string def = "");
-    static Flag boolean(std::string name, std::string usage, bool def = false);
-    static Flag integer(std::string name, std::string usage, int64_t def = 0);
-    static Flag stringArray(std::string name, std::string usage);
-
-    Flag withShort(char c) const;
-    Flag required() const;
-
     // Whether the flag needs no value on the command line (bools).
     bool takesValue() const { return type != FlagType::Bool; }
     // The word of the flag list after the name: "string", "int", "stringArray", or none.
     std::string typeWord() const;
     bool defaultIsZero() const;
+};
+
+// What an option of each value type is on the command line, and how its default is
+// written where it is declared.
+template <class T>
+struct OptKind;
+template <>
+struct OptKind<std::string> {
+    static constexpr FlagType type = FlagType::String;
+    using Default = std::string_view;
+};
+template <>
+struct OptKind<bool> {
+    static constexpr FlagType type = FlagType::Bool;
+    using Default = bool;
+};
+template <>
+struct OptKind<int64_t> {
+    static constexpr FlagType type = FlagType::Int;
+    using Default = int64_t;
+};
+template <>
+struct OptKind<std::vector<std::string>> {
+    static constexpr FlagType type = FlagType::StringArray;
+    struct Default {};  // always the empty list
+};
+
+// A handle on one option of type T (std::string, bool, int64_t or a list of strings):
+// declared once as a constant beside its command, put in the command's flags, and read
+// back in the handler through the same constant, so a misspelt name does not compile
+// and the value's type cannot be mistaken.
+template <class T>
+struct Opt {
+    std::string_view name;
+    std::string_view usage;
+    typename OptKind<T>::Default def{};
+    char shorthand = 0;
+    bool isRequired = false;
+    bool isPersistent = false;
+
+    constexpr Opt withShort(char c) const {
+        Opt o = *this;
+        o.shorthand = c;
+        return o;
+    }
+    constexpr Opt required() const {
+        Opt o = *this;
+        o.isRequired = true;
+        return o;
+    }
+    // Inherited by every command below the one declaring it.
+    constexpr Opt persistent() const {
+        Opt o = *this;
+        o.isPersistent = true;
+        return o;
+    }
+
+    // The option as a command's data.
+    operator Flag() const;  // NOLINT(google-explicit-constructor): flags = {kName, kJSON}
 };
 
 // The values of a command's flags after parsing.
@@ -44,11 +98,18 @@ public:
     // Sets a flag from a command-line value; the error is the conversion error.
     Result<> set(const Flag& f, const std::string& value);
 
-    bool changed(const std::string& name) const;
-    std::string getString(const std::string& name) const;
-    bool getBool(const std::string& name) const;
-    int64_t getInt(const std::string& name) const;
-    std::vector<std::string> getStringArray(const std::string& name) const;
+    // The value of an option of the command. Reading one the command does not declare is
+    // a fault of the program, not of the line: it stops the run at once, so that the first
+    // test that runs the command finds it.
+    template <class T>
+    T get(const Opt<T>& opt) const;
+
+    // Whether the line gave the option.
+    template <class T>
+    bool changed(const Opt<T>& opt) const {
+        return find(opt.name).changed;
+    }
+    bool changed(const Flag& f) const { return find(f.name).changed; }
 
 private:
     struct Value {
@@ -59,8 +120,30 @@ private:
         std::vector<std::string> list;
         bool changed = false;
     };
+    const Value& find(std::string_view name) const;
+
     std::map<std::string, Value, std::less<>> values_;
 };
+
+template <class T>
+Opt<T>::operator Flag() const {
+    Flag f{.name = std::string(name), .shorthand = shorthand, .type = OptKind<T>::type,
+           .usage = std::string(usage), .isRequired = isRequired, .persistent = isPersistent};
+    if constexpr (std::is_same_v<T, std::string>) f.defaultText = std::string(def);
+    if constexpr (std::is_same_v<T, bool>) f.defaultText = def ? "true" : "false";
+    if constexpr (std::is_same_v<T, int64_t>) f.defaultText = std::to_string(def);
+    if constexpr (std::is_same_v<T, std::vector<std::string>>) f.defaultText = "[]";
+    return f;
+}
+
+template <class T>
+T FlagValues::get(const Opt<T>& opt) const {
+    const Value& v = find(opt.name);
+    if constexpr (std::is_same_v<T, std::string>) return v.text;
+    if constexpr (std::is_same_v<T, bool>) return v.boolean;
+    if constexpr (std::is_same_v<T, int64_t>) return v.integer;
+    if constexpr (std::is_same_v<T, std::vector<std::string>>) return v.list;
+}
 
 // The conversions of the parser, with the messages users see inside
 // "invalid argument ...": `parsing "abc": invalid syntax`.

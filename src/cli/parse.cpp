@@ -184,7 +184,7 @@ Result<> checkArgs(const Command& cmd, const std::vector<std::string>& positiona
 Result<> checkRequired(const Command& cmd, const FlagValues& flags) {
     std::vector<std::string> missing;
     for (const Flag& f : cmd.allFlags()) {
-        if (f.isRequired && !flags.changed(f.name)) missing.push_back(f.name);
+        if (f.isRequired && !flags.changed(f)) missing.push_back(f.name);
     }
     if (missing.empty()) return {};
     std::sort(missing.begin(), missing.end());

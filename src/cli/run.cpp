@@ -21,11 +21,13 @@ Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<s
     Parsed parsed;
     if (cmd.disableFlagParsing) {
         parsed.positional = std::move(rest);
+        // Nothing is parsed, but the options still read as their defaults.
+        for (const Flag& f : cmd.allFlags()) parsed.flags.declare(f);
     } else {
         auto p = parseFlags(cmd, rest);
         if (!p) return showFailure(cmd, p.error(), err);
         parsed = std::move(*p);
-        if (parsed.flags.getBool("help")) {
+        if (parsed.flags.get(kHelp)) {
             out << helpText(cmd);
             return {};
         }

@@ -51,9 +51,13 @@ const char* const kResetPasswordConfirmLong =
     "  orvex reset-password-confirm user@example.com --code 123456 --password newpassword\n"
     "  orvex reset-password-confirm --email user@example.com --code 123456 --password newpassword";
 
-constexpr size_t kMinPasswordBytes = 8;
+constexpr cli::Opt<std::string> kEmail{"email", "Email address"};
+constexpr cli::Opt<std::string> kPassword{"password", "Password"};
+constexpr cli::Opt<std::string> kVerificationCode{"code", "Verification code"};
+constexpr cli::Opt<std::string> kResetCode{"code", "Reset code from email"};
+constexpr cli::Opt<std::string> kNewPassword{"password", "New password"};
 
-cli::Flag emailFlag() { return cli::Flag::string("email", "Email address"); }
+constexpr size_t kMinPasswordBytes = 8;
 
 // A code is no secret: it is read with echo on.
 Result<std::string> readCode(const std::string& codeFlag, std::string_view prompt,
@@ -66,11 +70,11 @@ Result<std::string> readCode(const std::string& codeFlag, std::string_view promp
 
 Result<> runSignup(cli::Context& ctx) {
     term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
     }
-    auto password = readPassword(ctx.flags.getString("password"), "Password: ", ctx.out, in);
+    auto password = readPassword(ctx.flags.get(kPassword), "Password: ", ctx.out, in);
     if (!password) {
         return fail(password.error());
     }
@@ -79,11 +83,11 @@ Result<> runSignup(cli::Context& ctx) {
 
 Result<> runVerify(cli::Context& ctx) {
     term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
     }
-    auto code = readCode(ctx.flags.getString("code"), "Verification code: ", ctx.out, in);
+    auto code = readCode(ctx.flags.get(kVerificationCode), "Verification code: ", ctx.out, in);
     if (!code) {
         return fail(code.error());
     }
@@ -93,7 +97,7 @@ Result<> runVerify(cli::Context& ctx) {
 
 Result<> runResetPassword(cli::Context& ctx) {
     term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
     }
@@ -102,15 +106,15 @@ Result<> runResetPassword(cli::Context& ctx) {
 
 Result<> runResetPasswordConfirm(cli::Context& ctx) {
     term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
     }
-    auto code = readCode(ctx.flags.getString("code"), "Reset code: ", ctx.out, in);
+    auto code = readCode(ctx.flags.get(kResetCode), "Reset code: ", ctx.out, in);
     if (!code) {
         return fail(code.error());
     }
-    auto password = readPassword(ctx.flags.getString("password"), "New password: ", ctx.out, in);
+    auto password = readPassword(ctx.flags.get(kNewPassword), "New password: ", ctx.out, in);
     if (!password) {
         return fail(password.error());
     }
@@ -270,7 +274,7 @@ cli::Command signupCommand() {
         .use = "signup [email]",
         .shortHelp = "Create a new Orvex account",
         .longHelp = kSignupLong,
-        .flags = {emailFlag(), cli::Flag::string("password", "Password")},
+        .flags = {kEmail, kPassword},
         .run = runSignup,
     };
 }
@@ -280,7 +284,7 @@ cli::Command verifyCommand() {
         .use = "verify [email]",
         .shortHelp = "Verify your email with the code",
         .longHelp = kVerifyLong,
-        .flags = {emailFlag(), cli::Flag::string("code", "Verification code")},
+        .flags = {kEmail, kVerificationCode},
         .run = runVerify,
     };
 }
@@ -290,7 +294,7 @@ cli::Command resetPasswordCommand() {
         .use = "reset-password [email]",
         .shortHelp = "Reset your password",
         .longHelp = kResetPasswordLong,
-        .flags = {emailFlag()},
+        .flags = {kEmail},
         .run = runResetPassword,
     };
 }
@@ -302,9 +306,9 @@ cli::Command resetPasswordConfirmCommand() {
         .longHelp = kResetPasswordConfirmLong,
         .flags =
             {
-                emailFlag(),
-                cli::Flag::string("code", "Reset code from email"),
-                cli::Flag::string("password", "New password"),
+                kEmail,
+                kResetCode,
+                kNewPassword,
             },
         .run = runResetPasswordConfirm,
     };

@@ -48,10 +48,12 @@ void printTransactions(std::ostream& out, const client::BalanceTransactionsRespo
     out << "\nShowing " << list.Transactions.size() << " transaction(s)\n";
 }
 
+constexpr cli::Opt<bool> kJSON{"json", "Output in JSON format"};
+
 // No login check: the key in effect, possibly none, goes out and the service decides.
 Result<> runBalance(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    return executeBalance(cfg.ServerURL, cfg.APIKey, ctx.flags.getBool("json"), ctx.out);
+    return executeBalance(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kJSON), ctx.out);
 }
 
 }  // namespace
@@ -126,7 +128,7 @@ cli::Command balanceCommand() {
         .use = "balance",
         .shortHelp = "Show current OCU balance and recent transactions",
         .longHelp = kBalanceLong,
-        .flags = {cli::Flag::boolean("json", "Output in JSON format")},
+        .flags = {kJSON},
         .run = runBalance,
     };
 }

@@ -28,6 +28,10 @@ const char* const kLoginLong =
     "  orvex login --email user@example.com  # Email provided, prompt for password\n"
     "  orvex login --api-key YOUR_API_KEY    # Direct API key login";
 
+constexpr cli::Opt<std::string> kAPIKey{"api-key", "API key (direct login)"};
+constexpr cli::Opt<std::string> kEmail{"email", "Email address"};
+constexpr cli::Opt<std::string> kPassword{"password", "Password"};
+
 constexpr int kUnauthorized = 401;
 
 // Stores what a login yields: the URL in effect and the key, nothing of the old file.
@@ -35,16 +39,16 @@ constexpr int kUnauthorized = 401;
 Result<> runLogin(cli::Context& ctx) {
     const std::string serverURL = configInEffect(ctx).ServerURL;
     const std::string savePath = session(ctx).savePath();
-    const std::string apiKey = ctx.flags.getString("api-key");
+    const std::string apiKey = ctx.flags.get(kAPIKey);
     if (!apiKey.empty()) {
         return executeAPIKeyLogin(serverURL, apiKey, savePath, ctx.out);
     }
     term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.getString("email"), ctx.args, ctx.out, in);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
     if (!email) {
         return fail(email.error());
     }
-    auto password = readPassword(ctx.flags.getString("password"), "Password: ", ctx.out, in);
+    auto password = readPassword(ctx.flags.get(kPassword), "Password: ", ctx.out, in);
     if (!password) {
         return fail(password.error());
     }
@@ -101,16 +105,15 @@ Result<> executeEmailPasswordLogin(const std::string& serverURL, const std::stri
 }
 
 cli::Command loginCommand() {
-    using cli::Flag;
     return cli::Command{
         .use = "login [email]",
         .shortHelp = "Login to your Orvex account",
         .longHelp = kLoginLong,
         .flags =
             {
-                Flag::string("api-key", "API key (direct login)"),
-                Flag::string("email", "Email address"),
-                Flag::string("password", "Password"),
+                kAPIKey,
+                kEmail,
+                kPassword,
             },
         .run = runLogin,
     };

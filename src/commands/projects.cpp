@@ -15,6 +15,8 @@ const char* const kNoProjects =
     "No projects found. This is unexpected - your account should have a default project. "
     "Please try logging out and back in, or contact support.\n";
 
+constexpr cli::Opt<int64_t> kQuota{"quota", "Maximum VMs allowed (0 = default)"};
+
 Result<> runList(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
     return executeProjectsList(cfg.ServerURL, cfg.APIKey, ctx.out);
@@ -23,7 +25,7 @@ Result<> runList(cli::Context& ctx) {
 Result<> runCreate(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
     return executeProjectsCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
-                                 ctx.flags.getInt("quota"), ctx.out);
+                                 ctx.flags.get(kQuota), ctx.out);
 }
 
 Result<> runDelete(cli::Context& ctx) {
@@ -99,7 +101,7 @@ cli::Command projectsCommand() {
                     .use = "create <name>",
                     .shortHelp = "Create a new project",
                     .args = ArgRule::exactly(1),
-                    .flags = {cli::Flag::integer("quota", "Maximum VMs allowed (0 = default)")},
+                    .flags = {kQuota},
                     .needsAccount = true,
                     .run = runCreate,
                 },

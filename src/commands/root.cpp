@@ -28,12 +28,16 @@ namespace orvex::commands {
 
 namespace {
 
+constexpr auto kConfig =
+    cli::Opt<std::string>{"config", "config file (default is $HOME/.orvex/config.yaml)"}.persistent();
+constexpr auto kServer = cli::Opt<std::string>{"server", "server URL (overrides config)"}.persistent();
+
 // Takes --config and --server, loads the configuration for every command but help and
 // version, then applies --server.
 Result<> preRun(cli::Context& ctx) {
     Session& s = session(ctx);
-    s.cfgFile = ctx.flags.getString("config");
-    s.serverOverride = ctx.flags.getString("server");
+    s.cfgFile = ctx.flags.get(kConfig);
+    s.serverOverride = ctx.flags.get(kServer);
     const std::string name = ctx.command.name();
     if (name == "help" || name == "version") return {};
     auto loaded = s.cfgFile.empty() ? config::Load() : config::LoadFrom(s.cfgFile);
@@ -64,13 +68,12 @@ cli::Command rootAlone() {
                     "  orvex signup",
         .flags =
             {
-                cli::Flag::string("config", "config file (default is $HOME/.orvex/config.yaml)"),
-                cli::Flag::string("server", "server URL (overrides config)"),
+                kConfig,
+                kServer,
             },
         .preRun = preRun,
         .accountCheck = requireLogin,
     };
-    for (auto& f : root.flags) f.persistent = true;
     return root;
 }
 

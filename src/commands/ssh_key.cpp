@@ -65,6 +65,12 @@ Result<std::string> readPublicKey(const std::string& keyFile) {
     return text;
 }
 
+constexpr auto kName =
+    cli::Opt<std::string>{"name", "Name for the key (auto-generated if not set)"}.withShort('n');
+constexpr auto kProject =
+    cli::Opt<std::string>{"project", "Project ID or name (auto-detected if you have one project)"}
+        .withShort('p');
+
 Result<> runList(cli::Context& ctx) {
     const auto& cfg = *session(ctx).cfg;
     auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
@@ -76,7 +82,7 @@ Result<> runList(cli::Context& ctx) {
 
 Result<> runAdd(cli::Context& ctx) {
     config::Config& cfg = *session(ctx).cfg;
-    const std::string project = ctx.flags.getString("project");
+    const std::string project = ctx.flags.get(kProject);
     std::vector<std::string> selector;
     if (!project.empty()) {
         selector.push_back(project);
@@ -85,7 +91,7 @@ Result<> runAdd(cli::Context& ctx) {
     if (!projectID) {
         return fail(projectID.error());
     }
-    std::string name = ctx.flags.getString("name");
+    std::string name = ctx.flags.get(kName);
     if (name.empty()) {
         name = generateKeyName();
     }
@@ -116,7 +122,6 @@ Result<> runRevoke(cli::Context& ctx) {
 cli::Command sshKeyCommand() {
     using cli::ArgRule;
     using cli::Command;
-    using cli::Flag;
     return Command{
         .use = "ssh-key",
         .aliases = {"ssh-keys"},
@@ -139,11 +144,8 @@ cli::Command sshKeyCommand() {
                     .args = ArgRule::exactly(1),
                     .flags =
                         {
-                            Flag::string("name", "Name for the key (auto-generated if not set)")
-                                .withShort('n'),
-                            Flag::string("project",
-                                         "Project ID or name (auto-detected if you have one project)")
-                                .withShort('p'),
+                            kName,
+                            kProject,
                         },
                     .needsAccount = true,
                     .run = runAdd,

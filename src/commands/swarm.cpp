@@ -70,11 +70,33 @@ const char* const kJobLong =
     "  orvex swarm job job-abc123 --results    # Show full results with output\n"
     "  orvex swarm job job-abc123 --json       # Output as JSON";
 
-// Handlers: the login check, then the flags, then the execute function.
+// The options; several commands share --json and --ssh-key.
+constexpr cli::Opt<std::string> kProject{"project", "Project ID (uses default if not specified)"};
+constexpr cli::Opt<int64_t> kCount{"count", "Number of VMs to spawn", 1};
+constexpr cli::Opt<std::string> kBlueprint{"blueprint", "Blueprint ID (e.g., ubuntu-dev)"};
+constexpr auto kName = cli::Opt<std::string>{"name", "Swarm name (required)"}.required();
+constexpr cli::Opt<std::string> kFlavor{"flavor", "Flavor ID for VM sizing", "standard"};
+constexpr auto kRunCommand =
+    cli::Opt<std::string>{"command", "Command to execute on all VMs"}.required();
+constexpr cli::Opt<int64_t> kRunTimeout{"timeout", "Timeout in seconds (default: 300)", 300};
+constexpr cli::Opt<bool> kParallel{"parallel", "Run on all VMs in parallel", true};
+constexpr auto kScatterCommand =
+    cli::Opt<std::string>{"command", "Command template with $INPUT placeholder"}.required();
+constexpr auto kInput =
+    cli::Opt<std::vector<std::string>>{"input", "Input to assign to a VM (can be repeated)"}.required();
+constexpr cli::Opt<int64_t> kScatterTimeout{"timeout", "Timeout per VM in seconds", 600};
+constexpr cli::Opt<bool> kDestroyVMs{"destroy-vms", "Also destroy all VMs in the swarm"};
+constexpr cli::Opt<std::string> kStatus{"status", "Filter by status (pending|active|draining|terminated)"};
+constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
+constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
+// Not marked required: the handlers check it themselves, after the login check.
+constexpr cli::Opt<std::string> kSSHKey{"ssh-key", "Path to SSH private key file (required)"};
+
+// Handlers: the flags, then the execute function; the shell has checked the login.
 
 Result<> runSpawn(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    std::string projectID = ctx.flags.getString("project");
+    std::string projectID = ctx.flags.get(kProject);
     if (projectID.empty()) {
         auto resolved = resolveProjectID(cfg.ServerURL, cfg.APIKey, {}, ctx.err);
         if (!resolved) {
@@ -84,10 +106,10 @@ Result<> runSpawn(cli::Context& ctx) {
     }
     return executeSwarmSpawn(cfg.ServerURL, cfg.APIKey, projectID, ctx.out,
                              SwarmSpawnValues{
-                                 .count = ctx.flags.getInt("count"),
-                                 .blueprint = ctx.flags.getString("blueprint"),
-                                 .name = ctx.flags.getString("name"),
-                                 .flavor = ctx.flags.getString("flavor"),
+                                 .count = ctx.flags.get(kCount),
+                                 .blueprint = ctx.flags.get(kBlueprint),
+                                 .name = ctx.flags.get(kName),
+                                 .flavor = ctx.flags.get(kFlavor),
                              });
 }
 
@@ -95,7 +117,7 @@ Result<> runSpawn(cli::Context& ctx) {
 // since the service must be handed exactly the key the user chose. Each command names
 // itself in the message for a missing flag.
 Result<std::string> privateKeyFor(const cli::Context& ctx, const char* missingMessage) {
-    const std::string path = ctx.flags.getString("ssh-key");
+    const std::string path = ctx.flags.get(kSSHKey);
     if (path.empty()) {
         return fail(missingMessage);
     }
@@ -114,9 +136,9 @@ Result<> runRun(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
     return executeSwarmRun(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out,
                            SwarmRunValues{
-                               .command = ctx.flags.getString("command"),
-                               .timeoutSeconds = ctx.flags.getInt("timeout"),
-                               .parallel = ctx.flags.getBool("parallel"),
+                               .command = ctx.flags.get(kRunCommand),
+                               .timeoutSeconds = ctx.flags.get(kRunTimeout),
+                               .parallel = ctx.flags.get(kParallel),
                                .privateKey = std::move(*key),
                            });
 }
@@ -129,9 +151,9 @@ Result<> runScatter(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
     return executeSwarmScatter(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out,
                                SwarmScatterValues{
-                                   .command = ctx.flags.getString("command"),
-                                   .inputs = ctx.flags.getStringArray("input"),
-                                   .timeoutSeconds = ctx.flags.getInt("timeout"),
+                                   .command = ctx.flags.get(kScatterCommand),
+                                   .inputs = ctx.flags.get(kInput),
+                                   .timeoutSeconds = ctx.flags.get(kScatterTimeout),
                                    .privateKey = std::move(*key),
                                });
 }
@@ -139,50 +161,42 @@ Result<> runScatter(cli::Context& ctx) {
 Result<> runDestroy(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
     return executeSwarmDestroy(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
-                               ctx.flags.getBool("destroy-vms"), ctx.out);
+                               ctx.flags.get(kDestroyVMs), ctx.out);
 }
 
 Result<> runList(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    return executeSwarmList(cfg.ServerURL, cfg.APIKey, ctx.flags.getString("status"),
-                            ctx.flags.getBool("json"), ctx.out);
+    return executeSwarmList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kStatus),
+                            ctx.flags.get(kJSON), ctx.out);
 }
 
 Result<> runShow(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    return executeSwarmShow(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.flags.getBool("json"),
+    return executeSwarmShow(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.flags.get(kJSON),
                             ctx.out);
 }
 
 Result<> runJob(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    const bool json = ctx.flags.getBool("json");
-    if (ctx.flags.getBool("results")) {
+    const bool json = ctx.flags.get(kJSON);
+    if (ctx.flags.get(kResults)) {
         return executeSwarmJobResults(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), json, ctx.out);
     }
     return executeSwarmJobStatus(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), json, ctx.out);
 }
 
-cli::Flag jsonFlag() { return cli::Flag::boolean("json", "Output as JSON"); }
-
-// Not marked required: the handlers check it themselves, after the login check.
-cli::Flag sshKeyFlag() {
-    return cli::Flag::string("ssh-key", "Path to SSH private key file (required)");
-}
-
 cli::Command swarmSpawnCommand() {
-    using cli::Flag;
     return cli::Command{
         .use = "spawn",
         .shortHelp = "Create a swarm of VMs",
         .longHelp = kSpawnLong,
         .flags =
             {
-                Flag::string("project", "Project ID (uses default if not specified)"),
-                Flag::integer("count", "Number of VMs to spawn", 1),
-                Flag::string("blueprint", "Blueprint ID (e.g., ubuntu-dev)"),
-                Flag::string("name", "Swarm name (required)").required(),
-                Flag::string("flavor", "Flavor ID for VM sizing", "standard"),
+                kProject,
+                kCount,
+                kBlueprint,
+                kName,
+                kFlavor,
             },
         .needsAccount = true,
         .run = runSpawn,
@@ -190,7 +204,6 @@ cli::Command swarmSpawnCommand() {
 }
 
 cli::Command swarmRunCommand() {
-    using cli::Flag;
     return cli::Command{
         .use = "run <swarm-id>",
         .shortHelp = "Execute command on all VMs in a swarm",
@@ -198,10 +211,10 @@ cli::Command swarmRunCommand() {
         .args = cli::ArgRule::exactly(1),
         .flags =
             {
-                Flag::string("command", "Command to execute on all VMs").required(),
-                Flag::integer("timeout", "Timeout in seconds (default: 300)", 300),
-                Flag::boolean("parallel", "Run on all VMs in parallel", true),
-                sshKeyFlag(),
+                kRunCommand,
+                kRunTimeout,
+                kParallel,
+                kSSHKey,
             },
         .needsAccount = true,
         .run = runRun,
@@ -209,7 +222,6 @@ cli::Command swarmRunCommand() {
 }
 
 cli::Command swarmScatterCommand() {
-    using cli::Flag;
     return cli::Command{
         .use = "scatter <swarm-id>",
         .shortHelp = "Distribute inputs across VMs in a swarm",
@@ -217,10 +229,10 @@ cli::Command swarmScatterCommand() {
         .args = cli::ArgRule::exactly(1),
         .flags =
             {
-                Flag::string("command", "Command template with $INPUT placeholder").required(),
-                Flag::stringArray("input", "Input to assign to a VM (can be repeated)").required(),
-                Flag::integer("timeout", "Timeout per VM in seconds", 600),
-                sshKeyFlag(),
+                kScatterCommand,
+                kInput,
+                kScatterTimeout,
+                kSSHKey,
             },
         .needsAccount = true,
         .run = runScatter,
@@ -233,7 +245,7 @@ cli::Command swarmDestroyCommand() {
         .shortHelp = "Delete a swarm",
         .longHelp = kDestroyLong,
         .args = cli::ArgRule::exactly(1),
-        .flags = {cli::Flag::boolean("destroy-vms", "Also destroy all VMs in the swarm")},
+        .flags = {kDestroyVMs},
         .needsAccount = true,
         .run = runDestroy,
     };
@@ -246,8 +258,8 @@ cli::Command swarmListCommand() {
         .longHelp = kListLong,
         .flags =
             {
-                cli::Flag::string("status", "Filter by status (pending|active|draining|terminated)"),
-                jsonFlag(),
+                kStatus,
+                kJSON,
             },
         .needsAccount = true,
         .run = runList,
@@ -260,7 +272,7 @@ cli::Command swarmShowCommand() {
         .shortHelp = "Show swarm details",
         .longHelp = kShowLong,
         .args = cli::ArgRule::exactly(1),
-        .flags = {jsonFlag()},
+        .flags = {kJSON},
         .needsAccount = true,
         .run = runShow,
     };
@@ -272,7 +284,7 @@ cli::Command swarmJobCommand() {
         .shortHelp = "Show job status or results",
         .longHelp = kJobLong,
         .args = cli::ArgRule::exactly(1),
-        .flags = {cli::Flag::boolean("results", "Show full results with output"), jsonFlag()},
+        .flags = {kResults, kJSON},
         .needsAccount = true,
         .run = runJob,
     };

@@ -78,10 +78,14 @@ void printCompleted(std::ostream& out, const std::vector<const Record*>& records
     out << "\n";
 }
 
+constexpr cli::Opt<std::string> kSince{"since", "Filter usage from date (YYYY-MM-DD)"};
+constexpr cli::Opt<std::string> kUntil{"until", "Filter usage until date (YYYY-MM-DD)"};
+constexpr cli::Opt<bool> kJSON{"json", "Output in JSON format"};
+
 Result<> runUsage(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    return executeUsageList(cfg.ServerURL, cfg.APIKey, ctx.flags.getString("since"),
-                            ctx.flags.getString("until"), ctx.flags.getBool("json"), ctx.out);
+    return executeUsageList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kSince),
+                            ctx.flags.get(kUntil), ctx.flags.get(kJSON), ctx.out);
 }
 
 }  // namespace
@@ -130,16 +134,15 @@ Result<> executeUsageList(const std::string& serverURL, const std::string& apiKe
 }
 
 cli::Command usageCommand() {
-    using cli::Flag;
     return cli::Command{
         .use = "usage",
         .shortHelp = "Show VM usage history and OCUs consumed",
         .longHelp = kUsageLong,
         .flags =
             {
-                Flag::string("since", "Filter usage from date (YYYY-MM-DD)"),
-                Flag::string("until", "Filter usage until date (YYYY-MM-DD)"),
-                Flag::boolean("json", "Output in JSON format"),
+                kSince,
+                kUntil,
+                kJSON,
             },
         .needsAccount = true,
         .run = runUsage,

@@ -68,6 +68,9 @@ const char* const kShowLong =
     "  orvex vm show <vm-id>\n"
     "  orvex vm show <vm-id>   # Also shows SSH keys for the project";
 
+constexpr cli::Opt<std::string> kBlueprint{"blueprint", "Blueprint to use (e.g., claude-code)"};
+constexpr cli::Opt<std::string> kTier{"tier", "Resource tier (e.g., small, medium)"};
+
 Result<> runList(cli::Context& ctx) {
     const auto& cfg = *session(ctx).cfg;
     return executeVMsList(cfg.ServerURL, cfg.APIKey, ctx.out);
@@ -79,8 +82,8 @@ Result<> runSpawn(cli::Context& ctx) {
     if (!projectID) {
         return fail(projectID.error());
     }
-    return executeVMsSpawn(cfg.ServerURL, cfg.APIKey, *projectID, ctx.flags.getString("blueprint"),
-                           ctx.flags.getString("tier"), ctx.out);
+    return executeVMsSpawn(cfg.ServerURL, cfg.APIKey, *projectID, ctx.flags.get(kBlueprint),
+                           ctx.flags.get(kTier), ctx.out);
 }
 
 // The handlers that act on one VM named by the only argument.
@@ -98,7 +101,6 @@ Result<> runOnVM(cli::Context& ctx) {
 cli::Command vmCommand() {
     using cli::ArgRule;
     using cli::Command;
-    using cli::Flag;
     return Command{
         .use = "vm",
         .aliases = {"vms"},
@@ -119,8 +121,8 @@ cli::Command vmCommand() {
                     .args = ArgRule::atMost(1),
                     .flags =
                         {
-                            Flag::string("blueprint", "Blueprint to use (e.g., claude-code)"),
-                            Flag::string("tier", "Resource tier (e.g., small, medium)"),
+                            kBlueprint,
+                            kTier,
                         },
                     .needsAccount = true,
                     .run = runSpawn,

@@ -6,14 +6,22 @@
 namespace orvex::cli {
 namespace {
 
+constexpr auto kConfig = Opt<std::string>{"config", "config file"}.persistent();
+constexpr auto kServer = Opt<std::string>{"server", "server URL"}.persistent();
+constexpr auto kName = Opt<std::string>{"name", "a name"}.withShort('n');
+constexpr auto kAll = Opt<bool>{"all", "all of them"}.withShort('a');
+constexpr auto kVerbose = Opt<bool>{"verbose", "talk"}.withShort('v');
+constexpr auto kCount = Opt<int64_t>{"count", "how many", 3}.withShort('c');
+constexpr auto kInput = Opt<std::vector<std::string>>{"input", "inputs"}.withShort('i');
+constexpr Opt<bool> kParallel{"parallel", "in parallel", true};
+
 // A small tree with every kind of flag, so that parsing can be tested apart from
 // the real commands.
 Command testTree() {
     Command root{
         .use = "app",
-        .flags = {Flag::string("config", "config file"), Flag::string("server", "server URL")},
+        .flags = {kConfig, kServer},
     };
-    for (auto& f : root.flags) f.persistent = true;
     root.children.push_back(Command{
         .use = "grp",
         .aliases = {"group"},
@@ -24,12 +32,12 @@ Command testTree() {
             .args = ArgRule::exactly(1),
             .flags =
                 {
-                    Flag::string("name", "a name").withShort('n'),
-                    Flag::boolean("all", "all of them").withShort('a'),
-                    Flag::boolean("verbose", "talk").withShort('v'),
-                    Flag::integer("count", "how many", 3).withShort('c'),
-                    Flag::stringArray("input", "inputs").withShort('i'),
-                    Flag::boolean("parallel", "in parallel", true),
+                    kName,
+                    kAll,
+                    kVerbose,
+                    kCount,
+                    kInput,
+                    kParallel,
                 },
             .run = [](Context&) -> Result<> { return {}; },
         }},
@@ -84,13 +92,13 @@ TEST(ParseFlags, AcceptsEveryForm) {
     auto r = parseFlags(leaf, {"pos1", "--name=a", "-c", "0x10", "-av", "--input", "x", "-iy",
                                "-i=z", "--parallel=false", "--server", "S", "pos2", "--", "-n", "w"});
     ASSERT_TRUE(r.has_value()) << r.error().message();
-    EXPECT_EQ(r->flags.getString("name"), "a");
-    EXPECT_EQ(r->flags.getInt("count"), 16);
-    EXPECT_TRUE(r->flags.getBool("all"));
-    EXPECT_TRUE(r->flags.getBool("verbose"));
-    EXPECT_EQ(r->flags.getStringArray("input"), (std::vector<std::string>{"x", "y", "z"}));
-    EXPECT_FALSE(r->flags.getBool("parallel"));
-    EXPECT_EQ(r->flags.getString("server"), "S");
+    EXPECT_EQ(r->flags.get(kName), "a");
+    EXPECT_EQ(r->flags.get(kCount), 16);
+    EXPECT_TRUE(r->flags.get(kAll));
+    EXPECT_TRUE(r->flags.get(kVerbose));
+    EXPECT_EQ(r->flags.get(kInput), (std::vector<std::string>{"x", "y", "z"}));
+    EXPECT_FALSE(r->flags.get(kParallel));
+    EXPECT_EQ(r->flags.get(kServer), "S");
     EXPECT_EQ(r->positional, (std::vector<std::string>{"pos1", "pos2", "-n", "w"}));
 }
 
@@ -100,16 +108,28 @@ TEST(ParseFlags, DefaultsHoldUntilSet) {
     const Command& leaf = root.children[0].children[0];
     auto r = parseFlags(leaf, {"-nvalue"});
     ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->flags.getString("name"), "value");
-    EXPECT_EQ(r->flags.getInt("count"), 3);
-    EXPECT_TRUE(r->flags.getBool("parallel"));
-    EXPECT_FALSE(r->flags.changed("count"));
-    EXPECT_TRUE(r->flags.changed("name"));
+    EXPECT_EQ(r->flags.get(kName), "value");
+    EXPECT_EQ(r->flags.get(kCount), 3);
+    EXPECT_TRUE(r->flags.get(kParallel));
+    EXPECT_FALSE(r->flags.changed(kCount));
+    EXPECT_TRUE(r->flags.changed(kName));
     // A separate word after a bool flag is an argument, not its value.
     auto p = parseFlags(leaf, {"--parallel", "false"});
     ASSERT_TRUE(p.has_value());
-    EXPECT_TRUE(p->flags.getBool("parallel"));
+    EXPECT_TRUE(p->flags.get(kParallel));
     EXPECT_EQ(p->positional, std::vector<std::string>{"false"});
+}
+
+// A handler that reads an option its command does not declare is a fault of the
+// program: the first run of that command stops on it instead of reading an empty value.
+TEST(ParseFlagsDeathTest, ReadingAnUndeclaredOptionStopsTheRun) {
+    Command root = testTree();
+    link(root);
+    auto r = parseFlags(root.children[0].children[0], {});
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->flags.get(kServer), "");
+    constexpr Opt<std::string> kUndeclared{"nmae", "a misspelt name"};
+    EXPECT_DEATH(r->flags.get(kUndeclared), "option --nmae is read but not declared");
 }
 
 TEST(ParseInt, TakesTheUsualBasePrefixes) {

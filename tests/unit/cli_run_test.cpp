@@ -36,7 +36,7 @@ Command testTree() {
                 Command{
                     .use = "locked <id>",
                     .args = ArgRule::exactly(1),
-                    .flags = {Flag::string("name", "a name").required()},
+                    .flags = {Opt<std::string>{"name", "a name"}.required()},
                     .needsAccount = true,
                     .run = [](Context& ctx) { return step(ctx, "run"); },
                 },
