@@ -66,12 +66,13 @@ std::string vmsBody(long count) {
         }
         body += "{\"id\":\"" + uuidLike("vm-", u) + "\"";
         body += ",\"project_id\":\"" + uuidLike("proj-", u / 50) + "\"";
-        body += ",\"ipv6_address\":\"2a01:4f8:c17:" + shortHex(u / 50 + 1) + "::" + shortHex(u % 65535 + 1) + "\"";
+        body += ",\"ipv6_address\":\"2a01:4f8:c17:" + shortHex(u / 50 + 1) +
+                "::" + shortHex(u % 65535 + 1) + "\"";
         body += ",\"state\":\"" + std::string(kStates[u % 4]) + "\"";
         body += ",\"memory_mb\":" + std::to_string(kMemory[u % 5]);
         body += ",\"vcpu\":" + std::to_string(1 << (u % 3));
-        body += ",\"created_at\":\"2025-0" + std::to_string(1 + u % 9) + "-1" + std::to_string(u % 10) +
-                "T10:" + std::to_string(10 + u % 50) + ":45Z\"}";
+        body += ",\"created_at\":\"2025-0" + std::to_string(1 + u % 9) + "-1" +
+                std::to_string(u % 10) + "T10:" + std::to_string(10 + u % 50) + ":45Z\"}";
     }
     body += "],\"count\":" + std::to_string(count) + "}";
     return body;
@@ -84,8 +85,8 @@ std::string outputText(unsigned long vm, long bytes) {
     out.reserve(static_cast<size_t>(bytes) + 100);
     for (unsigned long line = 0; static_cast<long>(out.size()) < bytes; ++line) {
         if (line % 8 == 7) {
-            out += "warning: comparison of <int> & <unsigned> at step " + std::to_string(line) + "\\t(vm " +
-                   std::to_string(vm) + ")\\n";
+            out += "warning: comparison of <int> & <unsigned> at step " + std::to_string(line) +
+                   "\\t(vm " + std::to_string(vm) + ")\\n";
         } else {
             out += "[" + std::to_string(line) + "/999] Building CXX object src/module_" +
                    std::to_string(line % 37) + "/file_" + std::to_string(vm % 91) + ".cpp.o\\n";
@@ -106,7 +107,9 @@ std::string resultsBody(long count, long outputBytes) {
         body += ",\"input\":\"shard-" + std::to_string(i) + ".json\"";
         body += ",\"exit_code\":" + std::to_string(u % 10 == 9 ? 1 : 0);
         body += ",\"stdout\":\"" + outputText(u, outputBytes) + "\"";
-        body += ",\"stderr\":\"" + std::string(u % 10 == 9 ? "error: step failed\\n" : "npm notice: 1 warning\\n") + "\"";
+        body += ",\"stderr\":\"" +
+                std::string(u % 10 == 9 ? "error: step failed\\n" : "npm notice: 1 warning\\n") +
+                "\"";
         body += ",\"duration_ms\":" + std::to_string(1000 + u * 37 % 90000) + "}";
     }
     body += "]}";
@@ -183,11 +186,12 @@ int main(int argc, char** argv) {
             serve(res, vms);
         }
     });
-    server.Get(R"(/v1/me/jobs/[^/]+/results)", [results](const httplib::Request& req, httplib::Response& res) {
-        if (authorised(req, res)) {
-            serve(res, results);
-        }
-    });
+    server.Get(R"(/v1/me/jobs/[^/]+/results)",
+               [results](const httplib::Request& req, httplib::Response& res) {
+                   if (authorised(req, res)) {
+                       serve(res, results);
+                   }
+               });
     const int port = server.bind_to_any_port("127.0.0.1");
     if (port < 0) {
         std::cerr << "orvex-bench-server: cannot listen on 127.0.0.1\n";

@@ -9,25 +9,25 @@
 namespace orvex::emulator {
 
 struct Blueprint {
-  std::string id;
-  std::string name;
-  std::string version;
-  std::string description;
-  std::int64_t minMemoryMB;
-  std::int64_t recommendedMemoryMB;
-  std::int64_t minVCPU;
-  std::vector<std::string> tools;
-  std::vector<std::string> tags;
+    std::string id;
+    std::string name;
+    std::string version;
+    std::string description;
+    std::int64_t minMemoryMB;
+    std::int64_t recommendedMemoryMB;
+    std::int64_t minVCPU;
+    std::vector<std::string> tools;
+    std::vector<std::string> tags;
 };
 
 struct Tier {
-  std::string id;
-  std::string name;
-  std::int64_t vcpu;
-  std::int64_t memoryMB;
-  std::int64_t diskGB;
-  double pricePerMin;
-  std::string description;
+    std::string id;
+    std::string name;
+    std::int64_t vcpu;
+    std::int64_t memoryMB;
+    std::int64_t diskGB;
+    double pricePerMin;
+    std::string description;
 };
 
 const std::vector<Blueprint>& blueprints();

@@ -15,9 +15,9 @@ std::optional<std::string> base64Decode(const std::string& text);
 
 // Password hashing: PBKDF2-HMAC-SHA256 over a per-account random salt.
 struct PasswordHash {
-  std::string saltHex;
-  std::string hashHex;
-  int iterations = 0;
+    std::string saltHex;
+    std::string hashHex;
+    int iterations = 0;
 };
 PasswordHash hashPassword(const std::string& password);
 bool checkPassword(const PasswordHash& stored, const std::string& password);

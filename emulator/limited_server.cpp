@@ -15,86 +15,91 @@ using Clock = Connection::Clock;
 // What the HTTP library reads a request from and writes its reply to: the connection with
 // a read buffer (the library reads the head a byte at a time) and a budget per request.
 class RequestStream : public httplib::Stream {
- public:
-  RequestStream(Connection& connection, Clock::duration readTimeout, Clock::duration writeTimeout)
-      : connection_(connection), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
+public:
+    RequestStream(Connection& connection, Clock::duration readTimeout, Clock::duration writeTimeout)
+        : connection_(connection), readTimeout_(readTimeout), writeTimeout_(writeTimeout) {}
 
-  void startRequest() {
-    delivered_ = 0;
-    cutOff_ = false;
-  }
-  bool cutOff() const { return cutOff_; }
-  bool mustClose() const { return cutOff_ || closeAfterReply_; }
-  void closeAfterReply() { closeAfterReply_ = true; }
-  bool hasBuffered() const { return begin_ < end_; }
-  Connection& connection() { return connection_; }
-
-  bool is_readable() const override {
-    return !cutOff_ && (hasBuffered() || connection_.awaitReadable(Clock::now() + readTimeout_));
-  }
-  bool is_writable() const override { return connection_.awaitWritable(Clock::now() + writeTimeout_); }
-
-  ssize_t read(char* ptr, size_t size) override {
-    if (delivered_ >= kMaxHeadBytes + kMaxBodyBytes) {
-      cutOff_ = true;  // the request wants more than it may have: its connection ends
-      return -1;
+    void startRequest() {
+        delivered_ = 0;
+        cutOff_ = false;
     }
-    if (!hasBuffered()) {
-      ssize_t n = connection_.receive(buffer_, sizeof buffer_, Clock::now() + readTimeout_);
-      if (n <= 0) {
-        return n;
-      }
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(n);
+    bool cutOff() const { return cutOff_; }
+    bool mustClose() const { return cutOff_ || closeAfterReply_; }
+    void closeAfterReply() { closeAfterReply_ = true; }
+    bool hasBuffered() const { return begin_ < end_; }
+    Connection& connection() { return connection_; }
+
+    bool is_readable() const override {
+        return !cutOff_ &&
+               (hasBuffered() || connection_.awaitReadable(Clock::now() + readTimeout_));
     }
-    std::size_t n = std::min({size, end_ - begin_, kMaxHeadBytes + kMaxBodyBytes - delivered_});
-    std::memcpy(ptr, buffer_ + begin_, n);
-    begin_ += n;
-    delivered_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  ssize_t write(const char* ptr, size_t size) override {
-    return connection_.sendAll(ptr, size, Clock::now() + writeTimeout_) ? static_cast<ssize_t>(size) : -1;
-  }
-
-  void get_remote_ip_and_port(std::string& ip, int& port) const override {
-    address(getpeername, ip, port);
-  }
-  void get_local_ip_and_port(std::string& ip, int& port) const override {
-    address(getsockname, ip, port);
-  }
-  socket_t socket() const override { return connection_.fd(); }
-
- private:
-  void address(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (query(connection_.fd(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      return;
+    bool is_writable() const override {
+        return connection_.awaitWritable(Clock::now() + writeTimeout_);
     }
-    char text[INET6_ADDRSTRLEN] = "";
-    if (addr.ss_family == AF_INET) {
-      auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
-      inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
-      port = ntohs(v4->sin_port);
-    } else if (addr.ss_family == AF_INET6) {
-      auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
-      inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
-      port = ntohs(v6->sin6_port);
-    }
-    ip = text;
-  }
 
-  Connection& connection_;
-  Clock::duration readTimeout_;
-  Clock::duration writeTimeout_;
-  char buffer_[16 * 1024];
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  std::size_t delivered_ = 0;  // bytes of the current request handed to the library
-  bool cutOff_ = false;
-  bool closeAfterReply_ = false;
+    ssize_t read(char* ptr, size_t size) override {
+        if (delivered_ >= kMaxHeadBytes + kMaxBodyBytes) {
+            cutOff_ = true;  // the request wants more than it may have: its connection ends
+            return -1;
+        }
+        if (!hasBuffered()) {
+            ssize_t n = connection_.receive(buffer_, sizeof buffer_, Clock::now() + readTimeout_);
+            if (n <= 0) {
+                return n;
+            }
+            begin_ = 0;
+            end_ = static_cast<std::size_t>(n);
+        }
+        std::size_t n = std::min({size, end_ - begin_, kMaxHeadBytes + kMaxBodyBytes - delivered_});
+        std::memcpy(ptr, buffer_ + begin_, n);
+        begin_ += n;
+        delivered_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        return connection_.sendAll(ptr, size, Clock::now() + writeTimeout_)
+                   ? static_cast<ssize_t>(size)
+                   : -1;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        address(getpeername, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        address(getsockname, ip, port);
+    }
+    socket_t socket() const override { return connection_.fd(); }
+
+private:
+    void address(int (*query)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        if (query(connection_.fd(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            return;
+        }
+        char text[INET6_ADDRSTRLEN] = "";
+        if (addr.ss_family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&addr);
+            inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+            port = ntohs(v4->sin_port);
+        } else if (addr.ss_family == AF_INET6) {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&addr);
+            inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            port = ntohs(v6->sin6_port);
+        }
+        ip = text;
+    }
+
+    Connection& connection_;
+    Clock::duration readTimeout_;
+    Clock::duration writeTimeout_;
+    char buffer_[16 * 1024];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::size_t delivered_ = 0;  // bytes of the current request handed to the library
+    bool cutOff_ = false;
+    bool closeAfterReply_ = false;
 };
 
 namespace {
@@ -103,61 +108,61 @@ namespace {
 thread_local RequestStream* current = nullptr;
 
 struct Serving {
-  explicit Serving(RequestStream& stream) { current = &stream; }
-  ~Serving() { current = nullptr; }
+    explicit Serving(RequestStream& stream) { current = &stream; }
+    ~Serving() { current = nullptr; }
 };
 
 Clock::duration duration(time_t seconds, time_t microseconds) {
-  return std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds);
+    return std::chrono::seconds(seconds) + std::chrono::microseconds(microseconds);
 }
 
 }  // namespace
 
-bool requestCutOff() {
-  return current != nullptr && current->cutOff();
-}
+bool requestCutOff() { return current != nullptr && current->cutOff(); }
 
 void closeAfterReply() {
-  if (current != nullptr) {
-    current->closeAfterReply();
-  }
+    if (current != nullptr) {
+        current->closeAfterReply();
+    }
 }
 
 LimitedServer::LimitedServer(TlsContext tls) : tls_(std::move(tls)) {}
 
 bool LimitedServer::awaitRequest(RequestStream& stream) {
-  auto end = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
-  // Looked at in short steps, so that a stop is not held up by an idle connection.
-  while (svr_sock_ != INVALID_SOCKET) {
-    auto now = Clock::now();
-    if (stream.hasBuffered() || stream.connection().awaitReadable(std::min(end, now + std::chrono::milliseconds(50)))) {
-      return true;
+    auto end = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+    // Looked at in short steps, so that a stop is not held up by an idle connection.
+    while (svr_sock_ != INVALID_SOCKET) {
+        auto now = Clock::now();
+        if (stream.hasBuffered() ||
+            stream.connection().awaitReadable(std::min(end, now + std::chrono::milliseconds(50)))) {
+            return true;
+        }
+        if (now >= end) {
+            return false;
+        }
     }
-    if (now >= end) {
-      return false;
-    }
-  }
-  return false;
+    return false;
 }
 
 bool LimitedServer::process_and_close_socket(socket_t sock) {
-  auto readTimeout = duration(read_timeout_sec_, read_timeout_usec_);
-  Connection connection(sock, tls_.get());
-  if (!connection.open(Clock::now() + readTimeout)) {
-    return false;
-  }
-  RequestStream stream(connection, readTimeout, duration(write_timeout_sec_, write_timeout_usec_));
-  Serving serving(stream);
-  bool ok = true;
-  for (std::size_t left = keep_alive_max_count_; left > 0 && awaitRequest(stream); --left) {
-    stream.startRequest();
-    bool closed = false;
-    ok = process_request(stream, left == 1, closed, nullptr);
-    if (!ok || closed || stream.mustClose()) {
-      break;
+    auto readTimeout = duration(read_timeout_sec_, read_timeout_usec_);
+    Connection connection(sock, tls_.get());
+    if (!connection.open(Clock::now() + readTimeout)) {
+        return false;
     }
-  }
-  return ok;
+    RequestStream stream(connection, readTimeout,
+                         duration(write_timeout_sec_, write_timeout_usec_));
+    Serving serving(stream);
+    bool ok = true;
+    for (std::size_t left = keep_alive_max_count_; left > 0 && awaitRequest(stream); --left) {
+        stream.startRequest();
+        bool closed = false;
+        ok = process_request(stream, left == 1, closed, nullptr);
+        if (!ok || closed || stream.mustClose()) {
+            break;
+        }
+    }
+    return ok;
 }
 
 }  // namespace orvex::emulator

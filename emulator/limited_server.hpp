@@ -20,16 +20,16 @@ class RequestStream;
 // more ends its connection. The library itself would read a chunked body, a request line
 // or a header line to any length, and drain a body of any declared length.
 class LimitedServer : public httplib::Server {
- public:
-  // With a TLS context, the server speaks HTTPS; without one, plain HTTP.
-  explicit LimitedServer(TlsContext tls = {});
+public:
+    // With a TLS context, the server speaks HTTPS; without one, plain HTTP.
+    explicit LimitedServer(TlsContext tls = {});
 
- private:
-  bool process_and_close_socket(socket_t sock) override;
-  // Until the next request arrives, the keep-alive time passes or the server stops.
-  bool awaitRequest(RequestStream& stream);
+private:
+    bool process_and_close_socket(socket_t sock) override;
+    // Until the next request arrives, the keep-alive time passes or the server stops.
+    bool awaitRequest(RequestStream& stream);
 
-  TlsContext tls_;
+    TlsContext tls_;
 };
 
 // For handlers: whether the request in hand was cut off at the limit.

@@ -18,77 +18,82 @@ namespace orvex::emulator {
 namespace {
 
 int run(int argc, char** argv) {
-  Options options;
-  if (auto err = parseOptions(argc, argv, options); !err.empty()) {
-    std::fprintf(stderr, "orvex-emulator: %s\n\n%s", err.c_str(), kUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
+    Options options;
+    if (auto err = parseOptions(argc, argv, options); !err.empty()) {
+        std::fprintf(stderr, "orvex-emulator: %s\n\n%s", err.c_str(), kUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!isLoopback(options.host) && !options.allowPublic) {
+        std::fprintf(
+            stderr,
+            "orvex-emulator: refusing to listen on %s, which is not a loopback address (add --public)\n",
+            options.host.c_str());
+        return 2;
+    }
+
+    // Signals are taken by sigwait in this thread only; the server's threads inherit the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    Service service({options.statePath, options.execJobs});
+    if (auto err = service.load(); !err.empty()) {
+        std::fprintf(stderr, "orvex-emulator: load state: %s\n", err.c_str());
+        return 1;
+    }
+
+    TlsFiles tls;
+    TlsContext tlsContext;
+    if (!options.http) {
+        std::string err = prepareTls(options.tlsDir, options.host, tls);
+        if (err.empty()) {
+            tlsContext = serverContext(tls, err);
+        }
+        if (!err.empty()) {
+            std::fprintf(stderr, "orvex-emulator: TLS set-up: %s\n", err.c_str());
+            return 1;
+        }
+    }
+    auto server = std::make_unique<LimitedServer>(std::move(tlsContext));
+    configureServer(*server, true);
+    service.install(*server);
+
+    const int port = bindServer(*server, options.host, options.port);
+    if (port <= 0) {
+        std::fprintf(stderr, "orvex-emulator: cannot listen on %s:%d\n", options.host.c_str(),
+                     options.port);
+        return 1;
+    }
+    std::string hostPart =
+        options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+    std::printf("orvex-emulator listening on %s://%s:%d\n", options.http ? "http" : "https",
+                hostPart.c_str(), port);
+    if (!options.http) {
+        std::printf("CA certificate: %s (trust it with SSL_CERT_FILE=%s)\n", tls.caCert.c_str(),
+                    tls.caCert.c_str());
+    }
+    std::fflush(stdout);
+
+    std::thread listener([&server] { server->listen_after_bind(); });
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::fprintf(stderr, "orvex-emulator: %s, stopping\n",
+                 received == SIGINT ? "SIGINT" : "SIGTERM");
+    server->stop();
+    listener.join();
+    service.shutdown();
     return 0;
-  }
-  if (!isLoopback(options.host) && !options.allowPublic) {
-    std::fprintf(stderr, "orvex-emulator: refusing to listen on %s, which is not a loopback address (add --public)\n",
-                 options.host.c_str());
-    return 2;
-  }
-
-  // Signals are taken by sigwait in this thread only; the server's threads inherit the mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-
-  Service service({options.statePath, options.execJobs});
-  if (auto err = service.load(); !err.empty()) {
-    std::fprintf(stderr, "orvex-emulator: load state: %s\n", err.c_str());
-    return 1;
-  }
-
-  TlsFiles tls;
-  TlsContext tlsContext;
-  if (!options.http) {
-    std::string err = prepareTls(options.tlsDir, options.host, tls);
-    if (err.empty()) {
-      tlsContext = serverContext(tls, err);
-    }
-    if (!err.empty()) {
-      std::fprintf(stderr, "orvex-emulator: TLS set-up: %s\n", err.c_str());
-      return 1;
-    }
-  }
-  auto server = std::make_unique<LimitedServer>(std::move(tlsContext));
-  configureServer(*server, true);
-  service.install(*server);
-
-  const int port = bindServer(*server, options.host, options.port);
-  if (port <= 0) {
-    std::fprintf(stderr, "orvex-emulator: cannot listen on %s:%d\n", options.host.c_str(), options.port);
-    return 1;
-  }
-  std::string hostPart = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-  std::printf("orvex-emulator listening on %s://%s:%d\n", options.http ? "http" : "https", hostPart.c_str(), port);
-  if (!options.http) {
-    std::printf("CA certificate: %s (trust it with SSL_CERT_FILE=%s)\n", tls.caCert.c_str(), tls.caCert.c_str());
-  }
-  std::fflush(stdout);
-
-  std::thread listener([&server] { server->listen_after_bind(); });
-  int received = 0;
-  sigwait(&stopSignals, &received);
-  std::fprintf(stderr, "orvex-emulator: %s, stopping\n", received == SIGINT ? "SIGINT" : "SIGTERM");
-  server->stop();
-  listener.join();
-  service.shutdown();
-  return 0;
 }
 
 }  // namespace
 
 }  // namespace orvex::emulator
 
-int main(int argc, char** argv) {
-  return orvex::emulator::run(argc, argv);
-}
+int main(int argc, char** argv) { return orvex::emulator::run(argc, argv); }

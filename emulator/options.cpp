@@ -24,90 +24,92 @@ const char* const kUsage =
 namespace {
 
 std::string splitListen(const std::string& text, Options& options) {
-  auto colon = text.rfind(':');
-  if (colon == std::string::npos || colon + 1 == text.size()) {
-    return "--listen wants HOST:PORT, got " + text;
-  }
-  std::string host = text.substr(0, colon);
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    host = host.substr(1, host.size() - 2);
-  }
-  std::string port = text.substr(colon + 1);
-  if (host.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) {
-    return "--listen wants HOST:PORT, got " + text;
-  }
-  int value = std::atoi(port.c_str());
-  if (value > 65535) {
-    return "--listen: port out of range: " + port;
-  }
-  options.host = host;
-  options.port = value;
-  return {};
+    auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 == text.size()) {
+        return "--listen wants HOST:PORT, got " + text;
+    }
+    std::string host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    std::string port = text.substr(colon + 1);
+    if (host.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos) {
+        return "--listen wants HOST:PORT, got " + text;
+    }
+    int value = std::atoi(port.c_str());
+    if (value > 65535) {
+        return "--listen: port out of range: " + port;
+    }
+    options.host = host;
+    options.port = value;
+    return {};
 }
 
 }  // namespace
 
 std::string parseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    bool inlineValue = false;
-    if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      inlineValue = true;
-    }
-    auto takeValue = [&]() -> bool {
-      if (inlineValue) {
-        return true;
-      }
-      if (i + 1 >= argc) {
-        return false;
-      }
-      value = argv[++i];
-      return true;
-    };
-    if (arg == "--http" || arg == "--exec-jobs" || arg == "--public" || arg == "--help" || arg == "-h") {
-      if (inlineValue) {
-        return arg + " takes no value";
-      }
-      options.http = options.http || arg == "--http";
-      options.execJobs = options.execJobs || arg == "--exec-jobs";
-      options.allowPublic = options.allowPublic || arg == "--public";
-      options.help = options.help || arg == "--help" || arg == "-h";
-    } else if (arg == "--listen" || arg == "--tls-dir" || arg == "--state") {
-      if (!takeValue() || value.empty()) {
-        return arg + " needs a value";
-      }
-      if (arg == "--listen") {
-        if (auto err = splitListen(value, options); !err.empty()) {
-          return err;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
         }
-      } else if (arg == "--tls-dir") {
-        options.tlsDir = value;
-      } else {
-        options.statePath = value;
-      }
-    } else {
-      return "unknown argument: " + arg;
+        auto takeValue = [&]() -> bool {
+            if (inlineValue) {
+                return true;
+            }
+            if (i + 1 >= argc) {
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        if (arg == "--http" || arg == "--exec-jobs" || arg == "--public" || arg == "--help" ||
+            arg == "-h") {
+            if (inlineValue) {
+                return arg + " takes no value";
+            }
+            options.http = options.http || arg == "--http";
+            options.execJobs = options.execJobs || arg == "--exec-jobs";
+            options.allowPublic = options.allowPublic || arg == "--public";
+            options.help = options.help || arg == "--help" || arg == "-h";
+        } else if (arg == "--listen" || arg == "--tls-dir" || arg == "--state") {
+            if (!takeValue() || value.empty()) {
+                return arg + " needs a value";
+            }
+            if (arg == "--listen") {
+                if (auto err = splitListen(value, options); !err.empty()) {
+                    return err;
+                }
+            } else if (arg == "--tls-dir") {
+                options.tlsDir = value;
+            } else {
+                options.statePath = value;
+            }
+        } else {
+            return "unknown argument: " + arg;
+        }
     }
-  }
-  if (options.tlsDir.empty()) {
-    const char* home = std::getenv("HOME");
-    options.tlsDir = std::string(home && *home ? home : ".") + "/.orvex-emulator/tls";
-  }
-  return {};
+    if (options.tlsDir.empty()) {
+        const char* home = std::getenv("HOME");
+        options.tlsDir = std::string(home && *home ? home : ".") + "/.orvex-emulator/tls";
+    }
+    return {};
 }
 
 bool isLoopback(const std::string& host) {
-  if (host == "localhost" || host == "::1") {
-    return true;
-  }
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
-    return (ntohl(v4.s_addr) >> 24) == 127;
-  }
-  return false;
+    if (host == "localhost" || host == "::1") {
+        return true;
+    }
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    return false;
 }
 
 }  // namespace orvex::emulator

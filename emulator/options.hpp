@@ -5,14 +5,14 @@
 namespace orvex::emulator {
 
 struct Options {
-  std::string host = "127.0.0.1";
-  int port = 8443;  // 0 picks a free port
-  std::string tlsDir;
-  std::string statePath;
-  bool http = false;
-  bool execJobs = false;
-  bool allowPublic = false;
-  bool help = false;
+    std::string host = "127.0.0.1";
+    int port = 8443;  // 0 picks a free port
+    std::string tlsDir;
+    std::string statePath;
+    bool http = false;
+    bool execJobs = false;
+    bool allowPublic = false;
+    bool help = false;
 };
 
 // Parses the command line; returns an error text, empty on success.

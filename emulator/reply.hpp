@@ -10,8 +10,8 @@ namespace orvex::emulator {
 
 // What a handler answers: a status and a JSON body (a discarded body means "no content").
 struct Reply {
-  int status = 200;
-  nlohmann::json body = nlohmann::json(nlohmann::json::value_t::discarded);
+    int status = 200;
+    nlohmann::json body = nlohmann::json(nlohmann::json::value_t::discarded);
 };
 
 template <typename T>

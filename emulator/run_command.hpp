@@ -8,10 +8,10 @@
 namespace orvex::emulator {
 
 struct CommandOutcome {
-  std::int64_t exitCode = 0;
-  std::string out;
-  std::string err;
-  std::int64_t durationMs = 0;
+    std::int64_t exitCode = 0;
+    std::string out;
+    std::string err;
+    std::int64_t durationMs = 0;
 };
 
 // Runs a command with /bin/sh -c in a fresh scratch directory that is removed afterwards.
@@ -19,7 +19,8 @@ struct CommandOutcome {
 // true (exit code 255, "job interrupted" in the standard error). With an
 // input, the command finds it in the environment variable INPUT, so that the shell expands
 // $INPUT as a value and never reads the input as code; without one, INPUT is not set.
-CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds, const std::atomic<bool>& stop,
+CommandOutcome runCommand(const std::string& command, std::int64_t timeoutSeconds,
+                          const std::atomic<bool>& stop,
                           const std::optional<std::string>& input = std::nullopt);
 
 }  // namespace orvex::emulator

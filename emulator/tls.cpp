@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -22,168 +22,178 @@ namespace orvex::emulator {
 namespace {
 
 struct KeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
 struct CertFree {
-  void operator()(X509* c) const { X509_free(c); }
+    void operator()(X509* c) const { X509_free(c); }
 };
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 
-KeyPtr newKey() {
-  return KeyPtr(EVP_EC_gen("P-256"));
-}
+KeyPtr newKey() { return KeyPtr(EVP_EC_gen("P-256")); }
 
 bool addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
-  if (ext == nullptr) {
-    return false;
-  }
-  bool ok = X509_add_ext(cert, ext, -1) == 1;
-  X509_EXTENSION_free(ext);
-  return ok;
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value.c_str());
+    if (ext == nullptr) {
+        return false;
+    }
+    bool ok = X509_add_ext(cert, ext, -1) == 1;
+    X509_EXTENSION_free(ext);
+    return ok;
 }
 
 CertPtr newCert(EVP_PKEY* key, const std::string& commonName, long days) {
-  CertPtr cert(X509_new());
-  X509_set_version(cert.get(), 2);
-  std::string serial = std::to_string(std::time(nullptr));
-  BIGNUM* bn = nullptr;
-  BN_dec2bn(&bn, serial.c_str());
-  BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
-  BN_free(bn);
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 86400);
-  X509_set_pubkey(cert.get(), key);
-  X509_NAME* name = X509_get_subject_name(cert.get());
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("orvex-emulator"), -1,
-                             -1, 0);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                             -1, -1, 0);
-  return cert;
+    CertPtr cert(X509_new());
+    X509_set_version(cert.get(), 2);
+    std::string serial = std::to_string(std::time(nullptr));
+    BIGNUM* bn = nullptr;
+    BN_dec2bn(&bn, serial.c_str());
+    BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
+    BN_free(bn);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 86400);
+    X509_set_pubkey(cert.get(), key);
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("orvex-emulator"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1,
+                               0);
+    return cert;
 }
 
 bool writePem(const std::string& path, mode_t mode, const std::function<int(FILE*)>& write) {
-  std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "w");
-  if (f == nullptr) {
-    return false;
-  }
-  chmod(tmp.c_str(), mode);
-  bool ok = write(f) == 1;
-  ok = (std::fclose(f) == 0) && ok;
-  return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+    std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "w");
+    if (f == nullptr) {
+        return false;
+    }
+    chmod(tmp.c_str(), mode);
+    bool ok = write(f) == 1;
+    ok = (std::fclose(f) == 0) && ok;
+    return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 std::string createCa(const std::string& certPath, const std::string& keyPath) {
-  KeyPtr key = newKey();
-  if (!key) {
-    return "cannot generate the CA key";
-  }
-  CertPtr cert = newCert(key.get(), "orvex-emulator local CA", 3650);
-  X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get()));
-  bool ok = addExtension(cert.get(), cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
-            addExtension(cert.get(), cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign") &&
-            addExtension(cert.get(), cert.get(), NID_subject_key_identifier, "hash") &&
-            X509_sign(cert.get(), key.get(), EVP_sha256()) > 0;
-  if (!ok) {
-    return "cannot sign the CA certificate";
-  }
-  if (!writePem(keyPath, 0600, [&](FILE* f) {
-        return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-      }) ||
-      !writePem(certPath, 0644, [&](FILE* f) { return PEM_write_X509(f, cert.get()); })) {
-    return "cannot write " + certPath + ": " + std::strerror(errno);
-  }
-  return {};
+    KeyPtr key = newKey();
+    if (!key) {
+        return "cannot generate the CA key";
+    }
+    CertPtr cert = newCert(key.get(), "orvex-emulator local CA", 3650);
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get()));
+    bool ok = addExtension(cert.get(), cert.get(), NID_basic_constraints, "critical,CA:TRUE") &&
+              addExtension(cert.get(), cert.get(), NID_key_usage, "critical,keyCertSign,cRLSign") &&
+              addExtension(cert.get(), cert.get(), NID_subject_key_identifier, "hash") &&
+              X509_sign(cert.get(), key.get(), EVP_sha256()) > 0;
+    if (!ok) {
+        return "cannot sign the CA certificate";
+    }
+    if (!writePem(keyPath, 0600,
+                  [&](FILE* f) {
+                      return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr,
+                                                  nullptr);
+                  }) ||
+        !writePem(certPath, 0644, [&](FILE* f) { return PEM_write_X509(f, cert.get()); })) {
+        return "cannot write " + certPath + ": " + std::strerror(errno);
+    }
+    return {};
 }
 
 std::string subjectAltNames(const std::string& extraHost) {
-  std::string names = "DNS:localhost,IP:127.0.0.1,IP:::1";
-  if (extraHost.empty() || extraHost == "localhost" || extraHost == "127.0.0.1" || extraHost == "::1") {
-    return names;
-  }
-  unsigned char buf[16];
-  bool isIp = inet_pton(AF_INET, extraHost.c_str(), buf) == 1 || inet_pton(AF_INET6, extraHost.c_str(), buf) == 1;
-  return names + (isIp ? ",IP:" : ",DNS:") + extraHost;
+    std::string names = "DNS:localhost,IP:127.0.0.1,IP:::1";
+    if (extraHost.empty() || extraHost == "localhost" || extraHost == "127.0.0.1" ||
+        extraHost == "::1") {
+        return names;
+    }
+    unsigned char buf[16];
+    bool isIp = inet_pton(AF_INET, extraHost.c_str(), buf) == 1 ||
+                inet_pton(AF_INET6, extraHost.c_str(), buf) == 1;
+    return names + (isIp ? ",IP:" : ",DNS:") + extraHost;
 }
 
 }  // namespace
 
 std::string prepareTls(const std::string& dir, const std::string& extraHost, TlsFiles& files) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    return dir + ": " + ec.message();
-  }
-  chmod(dir.c_str(), 0700);
-  files = {dir + "/ca.pem", dir + "/server.pem", dir + "/server-key.pem"};
-  std::string caKeyPath = dir + "/ca-key.pem";
-  if (!std::filesystem::exists(files.caCert) || !std::filesystem::exists(caKeyPath)) {
-    if (auto err = createCa(files.caCert, caKeyPath); !err.empty()) {
-      return err;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        return dir + ": " + ec.message();
     }
-  }
-  FILE* f = std::fopen(caKeyPath.c_str(), "r");
-  KeyPtr caKey(f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr);
-  if (f) {
-    std::fclose(f);
-  }
-  f = std::fopen(files.caCert.c_str(), "r");
-  CertPtr caCert(f ? PEM_read_X509(f, nullptr, nullptr, nullptr) : nullptr);
-  if (f) {
-    std::fclose(f);
-  }
-  if (!caKey || !caCert) {
-    return "cannot read the CA in " + dir + " (delete ca.pem and ca-key.pem to make a new one)";
-  }
-  KeyPtr key = newKey();
-  if (!key) {
-    return "cannot generate the server key";
-  }
-  CertPtr cert = newCert(key.get(), "localhost", 397);
-  X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get()));
-  bool ok = addExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE") &&
-            addExtension(cert.get(), caCert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
-            addExtension(cert.get(), caCert.get(), NID_ext_key_usage, "serverAuth") &&
-            addExtension(cert.get(), caCert.get(), NID_subject_key_identifier, "hash") &&
-            addExtension(cert.get(), caCert.get(), NID_authority_key_identifier, "keyid:always") &&
-            addExtension(cert.get(), caCert.get(), NID_subject_alt_name, subjectAltNames(extraHost)) &&
-            X509_sign(cert.get(), caKey.get(), EVP_sha256()) > 0;
-  if (!ok) {
-    return "cannot sign the server certificate";
-  }
-  if (!writePem(files.serverKey, 0600, [&](FILE* fp) {
-        return PEM_write_PrivateKey(fp, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-      }) ||
-      !writePem(files.serverCert, 0644, [&](FILE* fp) { return PEM_write_X509(fp, cert.get()); })) {
-    return "cannot write " + files.serverCert + ": " + std::strerror(errno);
-  }
-  return {};
+    chmod(dir.c_str(), 0700);
+    files = {dir + "/ca.pem", dir + "/server.pem", dir + "/server-key.pem"};
+    std::string caKeyPath = dir + "/ca-key.pem";
+    if (!std::filesystem::exists(files.caCert) || !std::filesystem::exists(caKeyPath)) {
+        if (auto err = createCa(files.caCert, caKeyPath); !err.empty()) {
+            return err;
+        }
+    }
+    FILE* f = std::fopen(caKeyPath.c_str(), "r");
+    KeyPtr caKey(f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr);
+    if (f) {
+        std::fclose(f);
+    }
+    f = std::fopen(files.caCert.c_str(), "r");
+    CertPtr caCert(f ? PEM_read_X509(f, nullptr, nullptr, nullptr) : nullptr);
+    if (f) {
+        std::fclose(f);
+    }
+    if (!caKey || !caCert) {
+        return "cannot read the CA in " + dir + " (delete ca.pem and ca-key.pem to make a new one)";
+    }
+    KeyPtr key = newKey();
+    if (!key) {
+        return "cannot generate the server key";
+    }
+    CertPtr cert = newCert(key.get(), "localhost", 397);
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get()));
+    bool ok =
+        addExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE") &&
+        addExtension(cert.get(), caCert.get(), NID_key_usage,
+                     "critical,digitalSignature,keyEncipherment") &&
+        addExtension(cert.get(), caCert.get(), NID_ext_key_usage, "serverAuth") &&
+        addExtension(cert.get(), caCert.get(), NID_subject_key_identifier, "hash") &&
+        addExtension(cert.get(), caCert.get(), NID_authority_key_identifier, "keyid:always") &&
+        addExtension(cert.get(), caCert.get(), NID_subject_alt_name, subjectAltNames(extraHost)) &&
+        X509_sign(cert.get(), caKey.get(), EVP_sha256()) > 0;
+    if (!ok) {
+        return "cannot sign the server certificate";
+    }
+    if (!writePem(files.serverKey, 0600,
+                  [&](FILE* fp) {
+                      return PEM_write_PrivateKey(fp, key.get(), nullptr, nullptr, 0, nullptr,
+                                                  nullptr);
+                  }) ||
+        !writePem(files.serverCert, 0644,
+                  [&](FILE* fp) { return PEM_write_X509(fp, cert.get()); })) {
+        return "cannot write " + files.serverCert + ": " + std::strerror(errno);
+    }
+    return {};
 }
 
 TlsContext serverContext(const TlsFiles& files, std::string& error) {
-  ERR_clear_error();
-  TlsContext ctx(SSL_CTX_new(TLS_server_method()));
-  bool ok = ctx && SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) == 1 &&
-            SSL_CTX_use_certificate_chain_file(ctx.get(), files.serverCert.c_str()) == 1 &&
-            SSL_CTX_use_PrivateKey_file(ctx.get(), files.serverKey.c_str(), SSL_FILETYPE_PEM) == 1 &&
-            SSL_CTX_check_private_key(ctx.get()) == 1;
-  if (!ok) {
-    char reason[256] = "cannot create a TLS context";
-    if (unsigned long code = ERR_peek_last_error(); code != 0) {
-      ERR_error_string_n(code, reason, sizeof reason);
-    }
-    error = files.serverCert + ": " + reason;
     ERR_clear_error();
-    return {};
-  }
-  // A client that drops the connection without a close notify is an ordinary end here.
-  SSL_CTX_set_options(ctx.get(), SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
-  return ctx;
+    TlsContext ctx(SSL_CTX_new(TLS_server_method()));
+    bool ok =
+        ctx && SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) == 1 &&
+        SSL_CTX_use_certificate_chain_file(ctx.get(), files.serverCert.c_str()) == 1 &&
+        SSL_CTX_use_PrivateKey_file(ctx.get(), files.serverKey.c_str(), SSL_FILETYPE_PEM) == 1 &&
+        SSL_CTX_check_private_key(ctx.get()) == 1;
+    if (!ok) {
+        char reason[256] = "cannot create a TLS context";
+        if (unsigned long code = ERR_peek_last_error(); code != 0) {
+            ERR_error_string_n(code, reason, sizeof reason);
+        }
+        error = files.serverCert + ": " + reason;
+        ERR_clear_error();
+        return {};
+    }
+    // A client that drops the connection without a close notify is an ordinary end here.
+    SSL_CTX_set_options(
+        ctx.get(), SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
+    return ctx;
 }
 
 }  // namespace orvex::emulator

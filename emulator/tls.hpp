@@ -9,9 +9,9 @@
 namespace orvex::emulator {
 
 struct TlsFiles {
-  std::string caCert;
-  std::string serverCert;
-  std::string serverKey;
+    std::string caCert;
+    std::string serverCert;
+    std::string serverKey;
 };
 
 // Makes sure `dir` holds a CA (created once and kept, so clients can keep trusting it) and a
@@ -20,7 +20,7 @@ struct TlsFiles {
 std::string prepareTls(const std::string& dir, const std::string& extraHost, TlsFiles& files);
 
 struct TlsContextFree {
-  void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
+    void operator()(SSL_CTX* ctx) const { SSL_CTX_free(ctx); }
 };
 using TlsContext = std::unique_ptr<SSL_CTX, TlsContextFree>;
 

@@ -45,9 +45,15 @@ Result<> recordHandler(Context& ctx) {
     for (const Flag& f : ctx.command.allFlags()) {
         r += "\n" + f.name + (ctx.flags.changed(f) ? " (set) " : " ");
         switch (f.type) {
-            case FlagType::Bool: r += ctx.flags.get(Opt<bool>{f.name}) ? "true" : "false"; break;
-            case FlagType::Int: r += std::to_string(ctx.flags.get(Opt<int64_t>{f.name})); break;
-            case FlagType::String: r += quote(ctx.flags.get(Opt<std::string>{f.name})); break;
+            case FlagType::Bool:
+                r += ctx.flags.get(Opt<bool>{f.name}) ? "true" : "false";
+                break;
+            case FlagType::Int:
+                r += std::to_string(ctx.flags.get(Opt<int64_t>{f.name}));
+                break;
+            case FlagType::String:
+                r += quote(ctx.flags.get(Opt<std::string>{f.name}));
+                break;
             case FlagType::StringArray:
                 for (const auto& v : ctx.flags.get(Opt<std::vector<std::string>>{f.name})) {
                     r += quote(v) + ",";
@@ -95,7 +101,7 @@ Outcome run(const Command& root, const std::vector<std::string>& args) {
     std::ostringstream err;
     std::istringstream in;
     const auto r = orvex::cli::execute(root, args, session, out, err, in);
-    return {r.has_value(), r ? "" : r.error().message(), out.str(), err.str(), g_handled,
+    return {r.has_value(),   r ? "" : r.error().message(), out.str(), err.str(), g_handled,
             session.cfgFile, session.serverOverride};
 }
 
@@ -167,7 +173,8 @@ struct Line {
     // Whether some word ends with "-" + letters (the letters left of a "-abc" word).
     bool hasLetters(std::string_view letters) const {
         for (const auto& x : words) {
-            if (x.starts_with("-") && x.size() > letters.size() && x.ends_with(letters)) return true;
+            if (x.starts_with("-") && x.size() > letters.size() && x.ends_with(letters))
+                return true;
         }
         return false;
     }
@@ -182,7 +189,8 @@ struct Line {
 bool isName(std::string_view s) {
     if (s.empty()) return false;
     for (const char c : s) {
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
     }
     return true;
 }
@@ -253,7 +261,8 @@ bool requiredFlags(Reader r) {
 // The character a word of letters starts with, or its first byte when that starts none.
 char32_t firstCharOf(std::string_view letters) {
     char32_t cp = 0;
-    return orvex::fuzz::decodeOne(letters, 0, cp) == 0 ? static_cast<unsigned char>(letters[0]) : cp;
+    return orvex::fuzz::decodeOne(letters, 0, cp) == 0 ? static_cast<unsigned char>(letters[0])
+                                                       : cp;
 }
 
 // "-x, --name" or "--name"
@@ -288,8 +297,8 @@ bool flagMessage(Reader r, const Line& line) {
         const auto label = r.quoted();
         if (!label || !isFlagLabel(*label) || !r.literal(" flag: parsing ")) return false;
         const auto again = r.quoted();
-        return again == value && (r.literal(": invalid syntax") || r.literal(": value out of range")) &&
-               r.atEnd();
+        return again == value &&
+               (r.literal(": invalid syntax") || r.literal(": value out of range")) && r.atEnd();
     }
     return false;
 }

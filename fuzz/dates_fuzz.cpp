@@ -39,7 +39,8 @@ int number(const std::csub_match& m) { return m.matched ? std::stoi(m.str()) : 0
 
 bool realDate(int y, int m, int d) {
     using namespace std::chrono;
-    return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}.ok();
+    return year_month_day{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}}
+        .ok();
 }
 
 // The format read afresh: the fields of a timestamp, or nothing.
@@ -110,7 +111,8 @@ void checkTimestamp(std::string_view s) {
     if (!again || !sameFields(*again, *parsed)) std::abort();
     const std::string date = orvex::text::formatDate(*parsed);
     if (date != text.substr(0, 10) || !orvex::text::isCalendarDate(date) ||
-        orvex::text::formatDateHourMinute(*parsed) != orvex::text::formatDateTime(*parsed).substr(0, 16)) {
+        orvex::text::formatDateHourMinute(*parsed) !=
+            orvex::text::formatDateTime(*parsed).substr(0, 16)) {
         std::abort();
     }
     const orvex::text::UnixTime unix = parsed->unix();

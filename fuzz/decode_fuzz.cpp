@@ -189,8 +189,10 @@ long escapedUnit(std::string_view s, size_t i) {
     long unit = 0;
     for (size_t k = i + 2; k < i + 6; ++k) {
         const char c = s[k];
-        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                    : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        const int v = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
         if (v < 0) {
             return -1;
         }

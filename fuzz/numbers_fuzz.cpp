@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/duration.hpp"
 #include "json/writer.hpp"
+#include "text/duration.hpp"
 #include "text/numbers.hpp"
 
 namespace {
@@ -41,8 +41,9 @@ void checkFixed2(double d) {
     std::snprintf(libc, sizeof libc, "%.2f", d);
     const size_t sign = text.starts_with("-") ? 1 : 0;
     const size_t whole = digitsAt(text, sign);
-    if (text != libc || whole == 0 || text.size() != sign + whole + 3 || text[sign + whole] != '.' ||
-        digitsAt(text, sign + whole + 1) != 2 || (sign == 1) != std::signbit(d)) {
+    if (text != libc || whole == 0 || text.size() != sign + whole + 3 ||
+        text[sign + whole] != '.' || digitsAt(text, sign + whole + 1) != 2 ||
+        (sign == 1) != std::signbit(d)) {
         std::abort();
     }
     const double back = std::strtod(text.c_str(), nullptr);
@@ -78,7 +79,8 @@ void checkJSONNumber(double d) {
     if (exponent != (m != 0 && (m < 1e-6 || m >= 1e21))) std::abort();
     // As short as the shortest form the C++ library finds.
     char shortest[64];
-    const auto res = std::to_chars(shortest, shortest + sizeof shortest, d, std::chars_format::scientific);
+    const auto res =
+        std::to_chars(shortest, shortest + sizeof shortest, d, std::chars_format::scientific);
     if (significant(text) != significant(std::string_view(shortest, res.ptr))) std::abort();
     // JSON's grammar: no "+" in front, no leading zeros, digits around a point.
     if (text.starts_with("+") || text.find("e+0") != std::string::npos) std::abort();

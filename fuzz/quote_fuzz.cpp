@@ -28,7 +28,8 @@ bool isRawControl(char32_t cp) {
 
 bool cleanText(std::string_view quoted) {
     bool clean = true;
-    const bool utf8 = eachCodePoint(quoted, [&](char32_t cp) { clean = clean && !isRawControl(cp); });
+    const bool utf8 =
+        eachCodePoint(quoted, [&](char32_t cp) { clean = clean && !isRawControl(cp); });
     return utf8 && clean;
 }
 

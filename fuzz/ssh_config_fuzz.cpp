@@ -36,7 +36,8 @@ bool isIPv6Literal(const std::string& s) {
 bool isAlias(std::string_view s) {
     if (s.empty()) return false;
     for (const char c : s) {
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-')) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+              c == '-')) {
             return false;
         }
     }
@@ -70,7 +71,8 @@ std::vector<VMResponse> vmsFrom(std::string_view input) {
     }
     fields.resize((fields.size() + 2) / 3 * 3);
     for (size_t i = 0; i < fields.size(); i += 3) {
-        vms.push_back(VMResponse{.ID = fields[i], .IPv6Address = fields[i + 1], .State = fields[i + 2]});
+        vms.push_back(
+            VMResponse{.ID = fields[i], .IPv6Address = fields[i + 1], .State = fields[i + 2]});
     }
     return vms;
 }

@@ -19,64 +19,66 @@ namespace orvex::emulator {
 
 // A clock the test moves by hand, so that usage and charges come out exact.
 class FakeClock {
- public:
-  explicit FakeClock(std::int64_t start) : seconds_(start) {}
-  std::int64_t now() const { return seconds_.load(); }
-  void advance(std::int64_t seconds) { seconds_ += seconds; }
+public:
+    explicit FakeClock(std::int64_t start) : seconds_(start) {}
+    std::int64_t now() const { return seconds_.load(); }
+    void advance(std::int64_t seconds) { seconds_ += seconds; }
 
- private:
-  std::atomic<std::int64_t> seconds_;
+private:
+    std::atomic<std::int64_t> seconds_;
 };
 
 // A fresh directory under the temporary directory, removed with everything in it at the end.
 class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
 
- private:
-  std::string path_;
+private:
+    std::string path_;
 };
 
 struct HttpReply {
-  int status = 0;  // -1: no reply at all
-  std::string text;
-  nlohmann::json body;  // discarded when the text is not JSON
+    int status = 0;  // -1: no reply at all
+    std::string text;
+    nlohmann::json body;  // discarded when the text is not JSON
 };
 
 // The emulator's service behind a plain-HTTP server (HTTPS with a TLS context) on a free
-// loopback port, run in a thread of the test and stopped when the object goes. The lines that stand in for e-mail are kept,
-// so that a test can read verification and reset codes.
+// loopback port, run in a thread of the test and stopped when the object goes. The lines that stand
+// in for e-mail are kept, so that a test can read verification and reset codes.
 class RunningEmulator {
- public:
-  explicit RunningEmulator(ServiceSettings settings = {}, TlsContext tls = {});
-  ~RunningEmulator();
-  RunningEmulator(const RunningEmulator&) = delete;
-  RunningEmulator& operator=(const RunningEmulator&) = delete;
+public:
+    explicit RunningEmulator(ServiceSettings settings = {}, TlsContext tls = {});
+    ~RunningEmulator();
+    RunningEmulator(const RunningEmulator&) = delete;
+    RunningEmulator& operator=(const RunningEmulator&) = delete;
 
-  HttpReply get(const std::string& path, const std::string& key = "");
-  HttpReply post(const std::string& path, const nlohmann::json& body, const std::string& key = "");
-  HttpReply postText(const std::string& path, const std::string& text, const std::string& key = "");
-  HttpReply del(const std::string& path, const std::string& key = "");
+    HttpReply get(const std::string& path, const std::string& key = "");
+    HttpReply post(const std::string& path, const nlohmann::json& body,
+                   const std::string& key = "");
+    HttpReply postText(const std::string& path, const std::string& text,
+                       const std::string& key = "");
+    HttpReply del(const std::string& path, const std::string& key = "");
 
-  // Signs up and verifies an account; its API key.
-  std::string newAccount(const std::string& email, const std::string& password = "correct horse");
-  // The last code the service sent to the address in a line starting with `what`.
-  std::string lastCode(const std::string& what, const std::string& email);
-  std::string firstProjectId(const std::string& key);
-  std::vector<std::string> notices();
-  int port() const { return port_; }
+    // Signs up and verifies an account; its API key.
+    std::string newAccount(const std::string& email, const std::string& password = "correct horse");
+    // The last code the service sent to the address in a line starting with `what`.
+    std::string lastCode(const std::string& what, const std::string& email);
+    std::string firstProjectId(const std::string& key);
+    std::vector<std::string> notices();
+    int port() const { return port_; }
 
- private:
-  std::mutex noticesMu_;
-  std::vector<std::string> notices_;
-  std::unique_ptr<Service> service_;
-  LimitedServer server_;
-  std::thread listener_;
-  int port_ = -1;
+private:
+    std::mutex noticesMu_;
+    std::vector<std::string> notices_;
+    std::unique_ptr<Service> service_;
+    LimitedServer server_;
+    std::thread listener_;
+    int port_ = -1;
 };
 
 }  // namespace orvex::emulator

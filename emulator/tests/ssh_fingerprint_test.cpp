@@ -26,55 +26,59 @@ constexpr const char* kEcdsa =
 constexpr const char* kEcdsaFingerprint = "SHA256:hkGqMXKhFt6GbeVIpWqDjq0W7Pi9D+EkUVeTKrySiLU";
 
 TEST(SshFingerprint, EqualsWhatSshKeygenPrints) {
-  struct Case {
-    std::string line;
-    const char* fingerprint;
-  };
-  for (const Case& c : {Case{kEd25519, kEd25519Fingerprint}, Case{kRsa, kRsaFingerprint},
-                        Case{kEcdsa, kEcdsaFingerprint}}) {
-    auto fingerprint = sshFingerprint(c.line);
-    ASSERT_TRUE(fingerprint.has_value()) << fingerprint.error();
-    EXPECT_EQ(*fingerprint, c.fingerprint);
-  }
+    struct Case {
+        std::string line;
+        const char* fingerprint;
+    };
+    for (const Case& c : {Case{kEd25519, kEd25519Fingerprint}, Case{kRsa, kRsaFingerprint},
+                          Case{kEcdsa, kEcdsaFingerprint}}) {
+        auto fingerprint = sshFingerprint(c.line);
+        ASSERT_TRUE(fingerprint.has_value()) << fingerprint.error();
+        EXPECT_EQ(*fingerprint, c.fingerprint);
+    }
 }
 
 TEST(SshFingerprint, IgnoresTheCommentAndSurroundingWhiteSpace) {
-  std::string bare(kEd25519);
-  bare = bare.substr(0, bare.rfind(' '));
-  for (const std::string& line : {bare, bare + "\n", "  " + bare + " \r\n", bare + " another comment here"}) {
-    auto fingerprint = sshFingerprint(line);
-    ASSERT_TRUE(fingerprint.has_value()) << line;
-    EXPECT_EQ(*fingerprint, kEd25519Fingerprint);
-  }
+    std::string bare(kEd25519);
+    bare = bare.substr(0, bare.rfind(' '));
+    for (const std::string& line :
+         {bare, bare + "\n", "  " + bare + " \r\n", bare + " another comment here"}) {
+        auto fingerprint = sshFingerprint(line);
+        ASSERT_TRUE(fingerprint.has_value()) << line;
+        EXPECT_EQ(*fingerprint, kEd25519Fingerprint);
+    }
 }
 
 TEST(SshFingerprint, RefusesLinesThatAreNotPublicKeys) {
-  std::string ed(kEd25519);
-  std::string data = ed.substr(12, ed.rfind(' ') - 12);
-  struct Case {
-    std::string line;
-    const char* reason;
-  };
-  for (const Case& c : {
-           Case{"", "must be an OpenSSH public key line"},
-           Case{"-----BEGIN OPENSSH PRIVATE KEY-----", "must be an OpenSSH public key line"},
-           Case{"ssh-dss " + data, "must be an OpenSSH public key line"},
-           Case{data, "must be an OpenSSH public key line"},
-           Case{"ssh-ed25519", "no valid base64 key data"},
-           Case{"ssh-ed25519 not*base64", "no valid base64 key data"},
-           Case{"ssh-ed25519 " + data.substr(0, data.size() - 1), "no valid base64 key data"},
-           Case{"ssh-ed25519 AAA=", "no valid base64 key data"},
-           // The blob of an ed25519 key under another type's name, and blobs whose length lies.
-           Case{"ssh-rsa " + data, "does not match its type ssh-rsa"},
-           Case{"ssh-ed25519 " + base64Encode(std::string("\x00\x00\x00\x0bssh-ed2551", 15), true),
-                "does not match its type"},
-           Case{"ssh-ed25519 " + base64Encode(std::string("\xff\xff\xff\xffssh-ed25519", 15), true),
-                "does not match its type"},
-       }) {
-    auto fingerprint = sshFingerprint(c.line);
-    ASSERT_FALSE(fingerprint.has_value()) << c.line;
-    EXPECT_NE(fingerprint.error().find(c.reason), std::string::npos) << c.line << ": " << fingerprint.error();
-  }
+    std::string ed(kEd25519);
+    std::string data = ed.substr(12, ed.rfind(' ') - 12);
+    struct Case {
+        std::string line;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{"", "must be an OpenSSH public key line"},
+             Case{"-----BEGIN OPENSSH PRIVATE KEY-----", "must be an OpenSSH public key line"},
+             Case{"ssh-dss " + data, "must be an OpenSSH public key line"},
+             Case{data, "must be an OpenSSH public key line"},
+             Case{"ssh-ed25519", "no valid base64 key data"},
+             Case{"ssh-ed25519 not*base64", "no valid base64 key data"},
+             Case{"ssh-ed25519 " + data.substr(0, data.size() - 1), "no valid base64 key data"},
+             Case{"ssh-ed25519 AAA=", "no valid base64 key data"},
+             // The blob of an ed25519 key under another type's name, and blobs whose length lies.
+             Case{"ssh-rsa " + data, "does not match its type ssh-rsa"},
+             Case{
+                 "ssh-ed25519 " + base64Encode(std::string("\x00\x00\x00\x0bssh-ed2551", 15), true),
+                 "does not match its type"},
+             Case{"ssh-ed25519 " +
+                      base64Encode(std::string("\xff\xff\xff\xffssh-ed25519", 15), true),
+                  "does not match its type"},
+         }) {
+        auto fingerprint = sshFingerprint(c.line);
+        ASSERT_FALSE(fingerprint.has_value()) << c.line;
+        EXPECT_NE(fingerprint.error().find(c.reason), std::string::npos)
+            << c.line << ": " << fingerprint.error();
+    }
 }
 
 }  // namespace

@@ -34,15 +34,32 @@ bool readEscape(std::string_view s, size_t& i, char quote, std::string& out) {
     if (i >= s.size()) return false;
     const char c = s[i++];
     switch (c) {
-        case 'a': out += '\a'; return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
-        case 'v': out += '\v'; return true;
-        case '\\': out += '\\'; return true;
-        default: break;
+        case 'a':
+            out += '\a';
+            return true;
+        case 'b':
+            out += '\b';
+            return true;
+        case 'f':
+            out += '\f';
+            return true;
+        case 'n':
+            out += '\n';
+            return true;
+        case 'r':
+            out += '\r';
+            return true;
+        case 't':
+            out += '\t';
+            return true;
+        case 'v':
+            out += '\v';
+            return true;
+        case '\\':
+            out += '\\';
+            return true;
+        default:
+            break;
     }
     if (c == quote) {
         out += c;

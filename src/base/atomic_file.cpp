@@ -1,10 +1,10 @@
 #include "base/atomic_file.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <optional>
 
 #include "base/os_error.hpp"
 #include "base/paths.hpp"

@@ -1,8 +1,8 @@
 #include "base/paths.hpp"
 
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "base/os_error.hpp"
 

@@ -1,9 +1,9 @@
 #include "base/read_file.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "base/os_error.hpp"
 #include "base/system_message.hpp"

@@ -19,7 +19,9 @@ namespace {
 
 constexpr size_t kRandomPart = 6;
 
-bool isLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool isLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 bool isTempName(std::string_view name, std::string_view prefix) {
     if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) {
@@ -29,7 +31,9 @@ bool isTempName(std::string_view name, std::string_view prefix) {
     return std::all_of(name.begin(), name.end(), isLetterOrDigit);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Only a file that holds text can hold a key. An empty one may belong to a save that
 // has created it but not yet claimed it, and is left alone.

@@ -14,10 +14,11 @@ namespace {
 Result<> runHelp(Context& ctx) {
     const Command& root = ctx.command.root();
     const Found found = findCommand(root, ctx.args);
-    const bool leftover = found.command == &root && !root.children.empty() &&
-                          !commandWords(root, found.rest).empty();
+    const bool leftover =
+        found.command == &root && !root.children.empty() && !commandWords(root, found.rest).empty();
     if (leftover) {
-        ctx.err << "Unknown help topic " << text::backQuoteList(ctx.args) << "\n" << usageText(root);
+        ctx.err << "Unknown help topic " << text::backQuoteList(ctx.args) << "\n"
+                << usageText(root);
         return {};
     }
     ctx.out << helpText(*found.command);
@@ -28,8 +29,8 @@ Command helpCommand(const std::string& rootName) {
     return Command{
         .use = "help [command]",
         .shortHelp = "Help about any command",
-        .longHelp = "Help provides help for any command in the application.\nSimply type " + rootName +
-                    " help [path to command] for full details.",
+        .longHelp = "Help provides help for any command in the application.\nSimply type " +
+                    rootName + " help [path to command] for full details.",
         .run = runHelp,
     };
 }

@@ -14,9 +14,7 @@ const Flag& helpFlagForLookup() {
 
 std::string Command::name() const { return use.substr(0, use.find(' ')); }
 
-std::string Command::path() const {
-    return parent ? parent->path() + " " + name() : name();
-}
+std::string Command::path() const { return parent ? parent->path() + " " + name() : name(); }
 
 std::string Command::useLine() const {
     std::string line = parent ? parent->path() + " " + use : use;

@@ -72,8 +72,8 @@ struct Command {
     const Command* parent = nullptr;
 
     std::string name() const;
-    std::string path() const;     // "orvex vm show"
-    std::string useLine() const;  // "orvex vm show <vm-id> [flags]"
+    std::string path() const;                   // "orvex vm show"
+    std::string useLine() const;                // "orvex vm show <vm-id> [flags]"
     bool hasName(std::string_view word) const;  // name or alias
     const Command* child(std::string_view word) const;
     const Command& root() const;

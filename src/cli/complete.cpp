@@ -15,7 +15,8 @@ std::string choice(const std::string& value, const std::string& description, boo
 
 std::string flagChoices(const Command& cmd, const std::string& partial, bool descriptions) {
     std::vector<Flag> flags = cmd.allFlags();
-    std::sort(flags.begin(), flags.end(), [](const Flag& a, const Flag& b) { return a.name < b.name; });
+    std::sort(flags.begin(), flags.end(),
+              [](const Flag& a, const Flag& b) { return a.name < b.name; });
     std::string out;
     for (const Flag& f : flags) {
         const std::string long_ = "--" + f.name;
@@ -56,7 +57,8 @@ bool takesArguments(const Command& cmd) { return cmd.use.find(' ') != std::strin
 std::string completionReply(const Command& root, const std::vector<std::string>& words,
                             bool descriptions) {
     const std::string partial = words.empty() ? "" : words.back();
-    const std::vector<std::string> before(words.begin(), words.empty() ? words.end() : words.end() - 1);
+    const std::vector<std::string> before(words.begin(),
+                                          words.empty() ? words.end() : words.end() - 1);
     const Found found = findCommand(root, before);
     const Command& cmd = *found.command;
     const auto directive = [](int d) { return ":" + std::to_string(d) + "\n"; };
@@ -67,8 +69,8 @@ std::string completionReply(const Command& root, const std::vector<std::string>&
         const std::string& last = found.rest.back();
         if (last.starts_with("-") && last.find('=') == std::string::npos) {
             const Flag* f = last.starts_with("--") ? cmd.findFlag(std::string_view(last).substr(2))
-                            : last.size() == 2    ? cmd.findShorthand(last[1])
-                                                  : nullptr;
+                            : last.size() == 2     ? cmd.findShorthand(last[1])
+                                                   : nullptr;
             if (f != nullptr && f->takesValue()) return directive(kCompDefault);
         }
     }
@@ -126,25 +128,35 @@ Command completionCommand(const std::string& root) {
         "This script depends on the 'bash-completion' package.\n"
         "If it is not installed already, you can install it via your OS's package manager.\n\n"
         "To load completions in your current shell session:\n\n"
-        "\tsource <(" + root + " completion bash)\n\n"
-        "To load completions for every new session, execute once:\n\n"
-        "\t" + root + " completion bash > /etc/bash_completion.d/" + root + "\n\n"
-        "You will need to start a new shell for this setup to take effect.\n"));
-    c.children.push_back(shellCommand(
-        "fish",
-        "Generate the autocompletion script for the fish shell.\n\n"
-        "To load completions in your current shell session:\n\n"
-        "\t" + root + " completion fish | source\n\n"
-        "To load completions for every new session, execute once:\n\n"
-        "\t" + root + " completion fish > ~/.config/fish/completions/" + root + ".fish\n\n"
-        "You will need to start a new shell for this setup to take effect.\n"));
+        "\tsource <(" +
+            root +
+            " completion bash)\n\n"
+            "To load completions for every new session, execute once:\n\n"
+            "\t" +
+            root + " completion bash > /etc/bash_completion.d/" + root +
+            "\n\n"
+            "You will need to start a new shell for this setup to take effect.\n"));
+    c.children.push_back(
+        shellCommand("fish",
+                     "Generate the autocompletion script for the fish shell.\n\n"
+                     "To load completions in your current shell session:\n\n"
+                     "\t" +
+                         root +
+                         " completion fish | source\n\n"
+                         "To load completions for every new session, execute once:\n\n"
+                         "\t" +
+                         root + " completion fish > ~/.config/fish/completions/" + root +
+                         ".fish\n\n"
+                         "You will need to start a new shell for this setup to take effect.\n"));
     c.children.push_back(shellCommand(
         "powershell",
         "Generate the autocompletion script for powershell.\n\n"
         "To load completions in your current shell session:\n\n"
-        "\t" + root + " completion powershell | Out-String | Invoke-Expression\n\n"
-        "To load completions for every new session, add the output of the above command\n"
-        "to your powershell profile.\n"));
+        "\t" +
+            root +
+            " completion powershell | Out-String | Invoke-Expression\n\n"
+            "To load completions for every new session, add the output of the above command\n"
+            "to your powershell profile.\n"));
     c.children.push_back(shellCommand(
         "zsh",
         "Generate the autocompletion script for the zsh shell.\n\n"
@@ -152,10 +164,14 @@ Command completionCommand(const std::string& root) {
         "to enable it.  You can execute the following once:\n\n"
         "\techo \"autoload -U compinit; compinit\" >> ~/.zshrc\n\n"
         "To load completions in your current shell session:\n\n"
-        "\tsource <(" + root + " completion zsh)\n\n"
-        "To load completions for every new session, execute once:\n\n"
-        "\t" + root + " completion zsh > \"${fpath[1]}/_" + root + "\"\n\n"
-        "You will need to start a new shell for this setup to take effect.\n"));
+        "\tsource <(" +
+            root +
+            " completion zsh)\n\n"
+            "To load completions for every new session, execute once:\n\n"
+            "\t" +
+            root + " completion zsh > \"${fpath[1]}/_" + root +
+            "\"\n\n"
+            "You will need to start a new shell for this setup to take effect.\n"));
     return c;
 }
 
@@ -164,8 +180,9 @@ Command completeCommand() {
         .use = "__complete [command-line]",
         .aliases = {"__completeNoDesc"},
         .shortHelp = "Request shell completion choices for the specified command-line",
-        .longHelp = "__complete is a special command that is used by the shell completion logic\n"
-                    "to request completion choices for the specified command-line.",
+        .longHelp =
+            "__complete is a special command that is used by the shell completion logic\n"
+            "to request completion choices for the specified command-line.",
         .run = runComplete,
         .disableFlagParsing = true,
         .hidden = true,

@@ -11,10 +11,10 @@ namespace orvex::cli {
 // What the shell should do besides offering the listed choices; bits that the
 // completion scripts test.
 enum CompletionDirective : int {
-    kCompDefault = 0,      // also offer file names
-    kCompError = 1,        // offer nothing
-    kCompNoSpace = 2,      // no space after the choice
-    kCompNoFileComp = 4,   // never fall back to file names
+    kCompDefault = 0,     // also offer file names
+    kCompError = 1,       // offer nothing
+    kCompNoSpace = 2,     // no space after the choice
+    kCompNoFileComp = 4,  // never fall back to file names
 };
 
 // The reply of `__complete <words...> <partial word>`: one "choice\tdescription" line

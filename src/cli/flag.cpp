@@ -11,20 +11,28 @@ namespace orvex::cli {
 
 std::string Flag::typeWord() const {
     switch (type) {
-        case FlagType::Bool: return "";
-        case FlagType::String: return "string";
-        case FlagType::Int: return "int";
-        case FlagType::StringArray: return "stringArray";
+        case FlagType::Bool:
+            return "";
+        case FlagType::String:
+            return "string";
+        case FlagType::Int:
+            return "int";
+        case FlagType::StringArray:
+            return "stringArray";
     }
     return "";
 }
 
 bool Flag::defaultIsZero() const {
     switch (type) {
-        case FlagType::Bool: return defaultText == "false";
-        case FlagType::String: return defaultText.empty();
-        case FlagType::Int: return defaultText == "0";
-        case FlagType::StringArray: return defaultText == "[]";
+        case FlagType::Bool:
+            return defaultText == "false";
+        case FlagType::String:
+            return defaultText.empty();
+        case FlagType::Int:
+            return defaultText == "0";
+        case FlagType::StringArray:
+            return defaultText == "[]";
     }
     return true;
 }
@@ -62,7 +70,8 @@ bool underscoresOK(std::string_view s) {
     size_t i = 0;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
     bool hex = false;
-    if (s.size() >= 2 && s[0] == '0' && (lower(s[1]) == 'b' || lower(s[1]) == 'o' || lower(s[1]) == 'x')) {
+    if (s.size() >= 2 && s[0] == '0' &&
+        (lower(s[1]) == 'b' || lower(s[1]) == 'o' || lower(s[1]) == 'x')) {
         i = 2;
         saw = '0';
         hex = lower(s[1]) == 'x';
@@ -183,14 +192,15 @@ std::string flagUsages(std::vector<Flag> flags) {
     std::vector<std::pair<std::string, std::string>> rows;
     size_t width = 0;
     for (const Flag& f : flags) {
-        std::string left = f.shorthand ? std::string("  -") + f.shorthand + ", --" + f.name
-                                       : "      --" + f.name;
+        std::string left =
+            f.shorthand ? std::string("  -") + f.shorthand + ", --" + f.name : "      --" + f.name;
         const std::string word = f.typeWord();
         if (!word.empty()) left += " " + word;
         std::string right = f.usage;
         if (!f.defaultIsZero()) {
             right += " (default " +
-                     (f.type == FlagType::String ? text::quote(f.defaultText) : f.defaultText) + ")";
+                     (f.type == FlagType::String ? text::quote(f.defaultText) : f.defaultText) +
+                     ")";
         }
         width = std::max(width, left.size());
         rows.emplace_back(std::move(left), std::move(right));

@@ -127,8 +127,12 @@ private:
 
 template <class T>
 Opt<T>::operator Flag() const {
-    Flag f{.name = std::string(name), .shorthand = shorthand, .type = OptKind<T>::type,
-           .usage = std::string(usage), .isRequired = isRequired, .persistent = isPersistent};
+    Flag f{.name = std::string(name),
+           .shorthand = shorthand,
+           .type = OptKind<T>::type,
+           .usage = std::string(usage),
+           .isRequired = isRequired,
+           .persistent = isPersistent};
     if constexpr (std::is_same_v<T, std::string>) f.defaultText = std::string(def);
     if constexpr (std::is_same_v<T, bool>) f.defaultText = def ? "true" : "false";
     if constexpr (std::is_same_v<T, int64_t>) f.defaultText = std::to_string(def);

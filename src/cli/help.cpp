@@ -51,7 +51,8 @@ std::string usageText(const Command& cmd) {
         out += "\n\nGlobal Flags:\n" + trimRightSpace(flagUsages(inherited));
     }
     if (listsChildren) {
-        out += "\n\nUse \"" + cmd.path() + " [command] --help\" for more information about a command.";
+        out +=
+            "\n\nUse \"" + cmd.path() + " [command] --help\" for more information about a command.";
     }
     return out + "\n";
 }

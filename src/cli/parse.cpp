@@ -101,7 +101,8 @@ Result<> parseShort(const Command& cmd, Parsed& p, const std::string& s,
         const char c = letters[0];
         const Flag* f = cmd.findShorthand(c);
         if (f == nullptr) {
-            return fail("unknown shorthand flag: " + text::quoteFirstChar(letters) + " in -" + letters);
+            return fail("unknown shorthand flag: " + text::quoteFirstChar(letters) + " in -" +
+                        letters);
         }
         std::string value;
         std::string remaining;
@@ -115,7 +116,8 @@ Result<> parseShort(const Command& cmd, Parsed& p, const std::string& s,
         } else if (i < args.size()) {
             value = args[i++];
         } else {
-            return fail("flag needs an argument: " + text::quoteFirstChar(letters) + " in -" + letters);
+            return fail("flag needs an argument: " + text::quoteFirstChar(letters) + " in -" +
+                        letters);
         }
         if (auto r = setFlag(p, *f, value); !r) return r;
         letters = remaining;
@@ -153,7 +155,8 @@ Result<> checkArgs(const Command& cmd, const std::vector<std::string>& positiona
         case ArgRule::Kind::Any:
             break;
         case ArgRule::Kind::Exactly:
-            if (n != r.min) return fail("accepts " + count(r.min) + " arg(s), received " + count(n));
+            if (n != r.min)
+                return fail("accepts " + count(r.min) + " arg(s), received " + count(n));
             break;
         case ArgRule::Kind::AtMost:
             if (n > r.max) {
@@ -162,7 +165,8 @@ Result<> checkArgs(const Command& cmd, const std::vector<std::string>& positiona
             break;
         case ArgRule::Kind::AtLeast:
             if (n < r.min) {
-                return fail("requires at least " + count(r.min) + " arg(s), only received " + count(n));
+                return fail("requires at least " + count(r.min) + " arg(s), only received " +
+                            count(n));
             }
             break;
         case ArgRule::Kind::Between:

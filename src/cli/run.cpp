@@ -16,8 +16,7 @@ Result<> showFailure(const Command& cmd, const Error& e, std::ostream& err) {
 }
 
 Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<std::string> rest,
-                  App& app,
-                  std::ostream& out, std::ostream& err, std::istream& in) {
+                  App& app, std::ostream& out, std::ostream& err, std::istream& in) {
     Parsed parsed;
     if (cmd.disableFlagParsing) {
         parsed.positional = std::move(rest);
@@ -66,8 +65,8 @@ Result<> execute(const Command& root, const std::vector<std::string>& args, App&
     if (&cmd == &root && !root.children.empty()) {
         const auto words = commandWords(root, found.rest);
         if (!words.empty()) {
-            Error e("unknown command " + text::quote(words[0]) + " for " + text::quote(root.path()) +
-                    suggestionBlock(root, words[0]));
+            Error e("unknown command " + text::quote(words[0]) + " for " +
+                    text::quote(root.path()) + suggestionBlock(root, words[0]));
             err << "Error: " << e.message() << "\n"
                 << "Run '" << root.path() << " --help' for usage.\n";
             return fail(e);

@@ -14,7 +14,8 @@ Result<> Client::getNoAuth(const std::string& path, const BodyDecoder& result) {
     return doRequest(Request{"GET", path, std::nullopt, false}, result);
 }
 
-Result<> Client::post(const std::string& path, const std::string& jsonBody, const BodyDecoder& result) {
+Result<> Client::post(const std::string& path, const std::string& jsonBody,
+                      const BodyDecoder& result) {
     return doRequest(Request{"POST", path, jsonBody, true}, result);
 }
 

@@ -20,10 +20,10 @@ namespace orvex::client {
 
 // A request as the service sees it: method, target under the base URL, body.
 struct Request {
-    std::string method;                // GET, POST, DELETE
-    std::string path;                  // starts with "/", may carry a query
-    std::optional<std::string> body;   // JSON text, sent with Content-Type: application/json
-    bool withKey = true;               // false for the no-auth helpers
+    std::string method;               // GET, POST, DELETE
+    std::string path;                 // starts with "/", may carry a query
+    std::optional<std::string> body;  // JSON text, sent with Content-Type: application/json
+    bool withKey = true;              // false for the no-auth helpers
 };
 
 // The reply types of the transport, under the names the operations use.
@@ -34,7 +34,8 @@ using http::Response;
 // One per command run, built by New; talks to the service at baseURL with apiKey.
 class Client {
 public:
-    Client(std::string baseURL, std::string apiKey) : baseURL_(std::move(baseURL)), apiKey_(std::move(apiKey)) {}
+    Client(std::string baseURL, std::string apiKey)
+        : baseURL_(std::move(baseURL)), apiKey_(std::move(apiKey)) {}
 
     const std::string& baseURL() const { return baseURL_; }
 
@@ -46,7 +47,8 @@ public:
     Result<> get(const std::string& path, const BodyDecoder& result);
     Result<> getNoAuth(const std::string& path, const BodyDecoder& result);
     Result<> post(const std::string& path, const std::string& jsonBody, const BodyDecoder& result);
-    Result<> postNoAuth(const std::string& path, const std::string& jsonBody, const BodyDecoder& result);
+    Result<> postNoAuth(const std::string& path, const std::string& jsonBody,
+                        const BodyDecoder& result);
     Result<> delete_(const std::string& path);  // "delete" is a keyword here
 
     // Account and API keys.
@@ -68,7 +70,8 @@ public:
     Result<ListVMsResponse> ListVMs();
     // The same listing with each VM handed to `each` as it arrives and none kept;
     // `restart` is told when the VMs so far no longer count (ItemStream).
-    Result<ListVMsStream> ListVMs(std::function<void(const VMResponse&)> each, std::function<void()> restart);
+    Result<ListVMsStream> ListVMs(std::function<void(const VMResponse&)> each,
+                                  std::function<void()> restart);
     Result<SpawnVMResponse> SpawnVM(const std::string& projectID, const std::string& blueprint,
                                     const std::string& tier);
     Result<VMResponse> GetVM(const std::string& vmID);

@@ -54,13 +54,19 @@ Result<> streamDocument(std::ostream& out, const R& record) {
 
 }  // namespace
 
-Result<> writeJSON(std::ostream& out, const ListSwarmsResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const ListSwarmsResponse& r) {
+    return streamDocument(out, r);
+}
 Result<> writeJSON(std::ostream& out, const SwarmResponse& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const JobStatusResponse& r) { return streamDocument(out, r); }
-Result<> writeJSON(std::ostream& out, const JobResultsResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const JobResultsResponse& r) {
+    return streamDocument(out, r);
+}
 Result<> writeJSON(std::ostream& out, const JobResultItem& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const BalanceOutput& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const ListUsageResponse& r) { return streamDocument(out, r); }
-Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r) { return streamDocument(out, r); }
+Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r) {
+    return streamDocument(out, r);
+}
 
 }  // namespace orvex::client

@@ -1,5 +1,5 @@
-#include <ostream>
 #include <sys/stat.h>
+#include <ostream>
 
 #include "commands/config.hpp"
 #include "commands/session.hpp"
@@ -76,8 +76,7 @@ Result<> executeConfigShow(const config::Config& cfg, std::ostream& out) {
     out << "Server URL:   " << cfg.ServerURL << "\n";
     out << "API Key:      " << (cfg.APIKey.empty() ? "(not set)" : maskAPIKey(cfg.APIKey)) << "\n";
     out << "SSH Identity: "
-        << (cfg.SSHIdentity.empty() ? "(not set - using system default)" : cfg.SSHIdentity)
-        << "\n";
+        << (cfg.SSHIdentity.empty() ? "(not set - using system default)" : cfg.SSHIdentity) << "\n";
     return {};
 }
 

@@ -52,8 +52,8 @@ Result<std::string> resolveProjectID(const std::string& serverURL, const std::st
     return fail("multiple projects found, specify project-id");
 }
 
-Result<std::string> resolveProjectByIDOrName(const std::string& serverURL, const std::string& apiKey,
-                                             const std::string& value) {
+Result<std::string> resolveProjectByIDOrName(const std::string& serverURL,
+                                             const std::string& apiKey, const std::string& value) {
     if (hasProjectIDShape(value)) {
         return value;
     }

@@ -16,7 +16,7 @@ Result<std::string> resolveProjectID(const std::string& serverURL, const std::st
 
 // Looks one non-empty value up: an 8-4-4-4-12 shaped value is taken as an ID as it
 // is; anything else is matched against each project's name, then its ID.
-Result<std::string> resolveProjectByIDOrName(const std::string& serverURL, const std::string& apiKey,
-                                             const std::string& value);
+Result<std::string> resolveProjectByIDOrName(const std::string& serverURL,
+                                             const std::string& apiKey, const std::string& value);
 
 }  // namespace orvex::commands

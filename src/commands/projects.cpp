@@ -24,8 +24,8 @@ Result<> runList(cli::Context& ctx) {
 
 Result<> runCreate(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    return executeProjectsCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
-                                 ctx.flags.get(kQuota), ctx.out);
+    return executeProjectsCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.flags.get(kQuota),
+                                 ctx.out);
 }
 
 Result<> runDelete(cli::Context& ctx) {

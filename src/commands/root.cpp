@@ -29,8 +29,10 @@ namespace orvex::commands {
 namespace {
 
 constexpr auto kConfig =
-    cli::Opt<std::string>{"config", "config file (default is $HOME/.orvex/config.yaml)"}.persistent();
-constexpr auto kServer = cli::Opt<std::string>{"server", "server URL (overrides config)"}.persistent();
+    cli::Opt<std::string>{"config", "config file (default is $HOME/.orvex/config.yaml)"}
+        .persistent();
+constexpr auto kServer =
+    cli::Opt<std::string>{"server", "server URL (overrides config)"}.persistent();
 
 // Takes --config and --server, loads the configuration for every command but help and
 // version, then applies --server.
@@ -61,11 +63,12 @@ cli::Command rootAlone() {
     cli::Command root{
         .use = "orvex",
         .shortHelp = "Orvex CLI - Manage your Orvex VMs",
-        .longHelp = "Orvex CLI is a command line tool to manage your Orvex VMs and projects.\n\n"
-                    "Get started by logging in with your API key:\n"
-                    "  orvex login\n\n"
-                    "Or create a new account:\n"
-                    "  orvex signup",
+        .longHelp =
+            "Orvex CLI is a command line tool to manage your Orvex VMs and projects.\n\n"
+            "Get started by logging in with your API key:\n"
+            "  orvex login\n\n"
+            "Or create a new account:\n"
+            "  orvex signup",
         .flags =
             {
                 kConfig,

@@ -10,8 +10,8 @@ namespace orvex::commands {
 
 // What one run shares between the pre-run step and the handler.
 struct Session : cli::App {
-    std::string cfgFile;         // --config
-    std::string serverOverride;  // --server
+    std::string cfgFile;                // --config
+    std::string serverOverride;         // --server
     std::optional<config::Config> cfg;  // set by the pre-run step
 
     // Where a command writes the configuration back.

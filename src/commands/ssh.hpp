@@ -47,7 +47,8 @@ bool hasIdentityFlag(const std::vector<std::string>& args);
 std::string findIdentityForProject(const config::Config& cfg, const std::string& projectID);
 
 // "ssh", "ubuntu@<ipv6>", then args.
-std::vector<std::string> buildSSHArgs(const std::string& ipv6, const std::vector<std::string>& args);
+std::vector<std::string> buildSSHArgs(const std::string& ipv6,
+                                      const std::vector<std::string>& args);
 
 // The first executable regular file called name in the directories of PATH (the
 // system's default search path when PATH is unset; an empty entry is the working

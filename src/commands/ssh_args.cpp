@@ -27,8 +27,8 @@ bool looksLikeVMID(std::string_view token) {
 SSHArgs extractVMID(const std::vector<std::string>& args) {
     SSHArgs split;
     for (const std::string& token : args) {
-        const bool candidate = split.vmID.empty() && !token.empty() && !token.starts_with("-") &&
-                               looksLikeVMID(token);
+        const bool candidate =
+            split.vmID.empty() && !token.empty() && !token.starts_with("-") && looksLikeVMID(token);
         if (candidate) {
             split.vmID = token;
         } else {
@@ -50,7 +50,8 @@ bool hasIdentityFlag(const std::vector<std::string>& args) {
     return false;
 }
 
-std::vector<std::string> buildSSHArgs(const std::string& ipv6, const std::vector<std::string>& args) {
+std::vector<std::string> buildSSHArgs(const std::string& ipv6,
+                                      const std::vector<std::string>& args) {
     std::vector<std::string> argv{"ssh", "ubuntu@" + ipv6};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;

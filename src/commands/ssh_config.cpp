@@ -24,8 +24,8 @@ const char* const kSSHConfigLong =
 
 void writeVM(const client::VMResponse& vm, std::ostream& out) {
     if (vm.IPv6Address.empty()) {
-        out << "# VM " << escapeControl(vm.ID) << " has no IPv6 address (state: "
-            << escapeControl(vm.State) << ")\n";
+        out << "# VM " << escapeControl(vm.ID)
+            << " has no IPv6 address (state: " << escapeControl(vm.State) << ")\n";
         return;
     }
     // Anything but an address and a plain alias could become other hosts, patterns or
@@ -46,7 +46,8 @@ Result<> runSSHConfig(cli::Context& ctx) {
 
 }  // namespace
 
-Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey, std::ostream& out) {
+Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey,
+                          std::ostream& out) {
     client::Client c = client::New(serverURL, apiKey);
     auto listed = c.ListVMs();
     if (!listed) {

@@ -17,7 +17,8 @@ cli::Command sshConfigCommand();
 // A Host block per VM with an address, a comment line for every other VM. Text from the
 // service becomes configuration only as an IPv6 literal and an alias of letters, digits
 // and "-": any other VM gets a comment instead of a block.
-Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey, std::ostream& out);
+Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey,
+                          std::ostream& out);
 
 // The text for a listing: the header and a block or a comment line per VM, or the one
 // line that says there are none.

@@ -15,10 +15,14 @@ bool isLineSeparator(char32_t cp) { return cp == 0x2028 || cp == 0x2029; }
 
 std::string escapeCodePoint(char32_t cp) {
     switch (cp) {
-        case '\n': return "\\n";
-        case '\r': return "\\r";
-        case '\t': return "\\t";
-        default: break;
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '\t':
+            return "\\t";
+        default:
+            break;
     }
     char buf[16];
     if (cp < 0x80) {

@@ -1,12 +1,12 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
 #include <ostream>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/system_message.hpp"
 #include "commands/ssh.hpp"

@@ -1,7 +1,7 @@
+#include <sys/random.h>
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <sys/random.h>
 
 #include "commands/ssh_key.hpp"
 
@@ -10,9 +10,9 @@ namespace orvex::commands {
 namespace {
 
 constexpr std::array<const char*, 30> kFirstWords = {
-    "quick", "bright", "calm",  "dark",  "eager",  "fair",  "gentle", "happy", "iron",   "jolly",
-    "keen",  "light",  "merry", "noble", "orange", "proud", "quiet",  "rapid", "swift",  "tall",
-    "ultra", "vivid",  "warm",  "xenial", "young", "azure", "brave",  "coral", "dusty",  "ember",
+    "quick", "bright", "calm",  "dark",   "eager",  "fair",  "gentle", "happy", "iron",  "jolly",
+    "keen",  "light",  "merry", "noble",  "orange", "proud", "quiet",  "rapid", "swift", "tall",
+    "ultra", "vivid",  "warm",  "xenial", "young",  "azure", "brave",  "coral", "dusty", "ember",
 };
 
 constexpr std::array<const char*, 30> kSecondWords = {

@@ -1,6 +1,6 @@
+#include "commands/swarm.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
-#include "commands/swarm.hpp"
 
 namespace orvex::commands {
 
@@ -83,10 +83,12 @@ constexpr cli::Opt<bool> kParallel{"parallel", "Run on all VMs in parallel", tru
 constexpr auto kScatterCommand =
     cli::Opt<std::string>{"command", "Command template with $INPUT placeholder"}.required();
 constexpr auto kInput =
-    cli::Opt<std::vector<std::string>>{"input", "Input to assign to a VM (can be repeated)"}.required();
+    cli::Opt<std::vector<std::string>>{"input", "Input to assign to a VM (can be repeated)"}
+        .required();
 constexpr cli::Opt<int64_t> kScatterTimeout{"timeout", "Timeout per VM in seconds", 600};
 constexpr cli::Opt<bool> kDestroyVMs{"destroy-vms", "Also destroy all VMs in the swarm"};
-constexpr cli::Opt<std::string> kStatus{"status", "Filter by status (pending|active|draining|terminated)"};
+constexpr cli::Opt<std::string> kStatus{"status",
+                                        "Filter by status (pending|active|draining|terminated)"};
 constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
 // Not marked required: the handlers check it themselves, after the login check.
@@ -166,8 +168,8 @@ Result<> runDestroy(cli::Context& ctx) {
 
 Result<> runList(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    return executeSwarmList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kStatus),
-                            ctx.flags.get(kJSON), ctx.out);
+    return executeSwarmList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kStatus), ctx.flags.get(kJSON),
+                            ctx.out);
 }
 
 Result<> runShow(cli::Context& ctx) {

@@ -55,8 +55,8 @@ void printRunning(std::ostream& out, const std::vector<const Record*>& records,
     for (const Record* r : records) {
         const text::Timestamp start = timestampOr0(r->StartTime);
         const std::string duration = text::formatDuration(text::nanosBetween(start.unix(), now));
-        table.row({r->VMID, r->TierID, text::formatDateHourMinute(start), duration + " (running)",
-                   "-"});
+        table.row(
+            {r->VMID, r->TierID, text::formatDateHourMinute(start), duration + " (running)", "-"});
     }
     table.flush();
     out << "\n";
@@ -84,8 +84,8 @@ constexpr cli::Opt<bool> kJSON{"json", "Output in JSON format"};
 
 Result<> runUsage(cli::Context& ctx) {
     const config::Config cfg = configInEffect(ctx);
-    return executeUsageList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kSince),
-                            ctx.flags.get(kUntil), ctx.flags.get(kJSON), ctx.out);
+    return executeUsageList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kSince), ctx.flags.get(kUntil),
+                            ctx.flags.get(kJSON), ctx.out);
 }
 
 }  // namespace

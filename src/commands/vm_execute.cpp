@@ -45,7 +45,8 @@ void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostr
 
 }  // namespace
 
-Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey, std::ostream& out) {
+Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey,
+                        std::ostream& out) {
     client::Client c = client::New(serverURL, apiKey);
     // The rows go into the table as the VMs arrive: a long listing is never held as
     // records. Nothing is written before the whole reply has been decoded.
@@ -54,11 +55,12 @@ Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey,
     table.write(kVMsHeader);
     std::string row;
     // A reply that gives the list twice is shown with its last one only.
-    auto listed = c.ListVMs([&table, &row](const client::VMResponse& vm) { writeVMRow(table, row, vm); },
-                            [&table] {
-                                table.discard();
-                                table.write(kVMsHeader);
-                            });
+    auto listed =
+        c.ListVMs([&table, &row](const client::VMResponse& vm) { writeVMRow(table, row, vm); },
+                  [&table] {
+                      table.discard();
+                      table.write(kVMsHeader);
+                  });
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));
     }

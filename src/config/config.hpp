@@ -22,7 +22,8 @@ struct Config {
 
     // Writes the record to path, replacing the file atomically: a failed save leaves
     // the old file as it was. A symlinked file stays a symlink; the file it leads to is
-    // rewritten. Another user's file is never written. Errors: "create config dir: ...", "marshal config: ...", "write config: ...".
+    // rewritten. Another user's file is never written. Errors: "create config dir: ...", "marshal
+    // config: ...", "write config: ...".
     Result<> SaveTo(const std::string& path) const;
 
     bool operator==(const Config&) const = default;

@@ -65,12 +65,23 @@ void appendEscaped(std::string& out, char32_t cp) {
 
 void appendQuotedChar(std::string& out, char32_t cp, std::string_view raw) {
     switch (cp) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\n': out += "\\n"; return;
-        case '\t': out += "\\t"; return;
-        case '\r': out += "\\r"; return;
-        default: break;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        default:
+            break;
     }
     if (cp < 0x20 || cp == 0x7F || isSpecialCodePoint(cp)) {
         appendEscaped(out, cp);

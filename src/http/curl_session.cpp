@@ -68,7 +68,8 @@ struct BodySink {
 // limit, and a length beyond the limit reserves nothing.
 void reserveAnnounced(BodySink& sink) {
     curl_off_t length = -1;
-    if (sink.lib.easyGetinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+    if (sink.lib.easyGetinfo(sink.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+            CURLE_OK &&
         length > 0 && length <= static_cast<curl_off_t>(kHeldBodyLimit)) {
         try {
             sink.body.reserve(static_cast<size_t>(length));
@@ -121,7 +122,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* target) {
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), s.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 
@@ -136,7 +138,8 @@ size_t noteHeader(char* data, size_t size, size_t count, void* target) {
         const size_t first = line.find_first_not_of(" \t");
         const size_t last = line.find_last_not_of(" \t\r\n");
         try {
-            sink.location = first == std::string_view::npos ? "" : line.substr(first, last - first + 1);
+            sink.location =
+                first == std::string_view::npos ? "" : line.substr(first, last - first + 1);
         } catch (const std::bad_alloc&) {
             return 0;  // libcurl ends the transfer with a write error
         }
@@ -146,7 +149,8 @@ size_t noteHeader(char* data, size_t size, size_t count, void* target) {
 
 // Where a Location leads from the URL that answered with it, as libcurl itself resolves
 // it for a reply read whole; "" when it cannot be resolved.
-std::string resolveLocation(const CurlLibrary& lib, const std::string& base, const std::string& location) {
+std::string resolveLocation(const CurlLibrary& lib, const std::string& base,
+                            const std::string& location) {
     std::unique_ptr<CURLU, decltype(lib.urlCleanup)> u(lib.url(), lib.urlCleanup);
     const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE | CURLU_PATH_AS_IS;
     char* resolved = nullptr;
@@ -235,11 +239,13 @@ ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, const Exchange& x, BodySi
     lib.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     lib.easyGetinfo(h, CURLINFO_REDIRECT_URL, &location);
     std::string redirectURL = location != nullptr ? location : "";
-    if (sink.cut && redirectURL.empty() && status >= 300 && status < 400 && !sink.location.empty()) {
+    if (sink.cut && redirectURL.empty() && status >= 300 && status < 400 &&
+        !sink.location.empty()) {
         redirectURL = resolveLocation(lib, x.url, sink.location);
     }
-    return ExchangeReply{static_cast<int>(status), std::move(sink.body), std::move(redirectURL),
-                         sink.streamed, std::move(sink.streamFailure), sink.cut};
+    return ExchangeReply{static_cast<int>(status),      std::move(sink.body),
+                         std::move(redirectURL),        sink.streamed,
+                         std::move(sink.streamFailure), sink.cut};
 }
 
 Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x) {

@@ -12,10 +12,10 @@ namespace orvex::http {
 
 // One request and its reply on the wire; redirects are not followed here.
 struct Exchange {
-    std::string method;                // "GET", "POST", "DELETE"
+    std::string method;  // "GET", "POST", "DELETE"
     std::string url;
-    std::vector<std::string> headers;  // whole header lines, "Name: value"
-    std::optional<std::string> body;   // sent with Content-Length when present
+    std::vector<std::string> headers;      // whole header lines, "Name: value"
+    std::optional<std::string> body;       // sent with Content-Length when present
     std::chrono::milliseconds timeout{0};  // what is left of the request's limit
     std::chrono::milliseconds limit{0};    // the whole limit, for the timeout message
     const BodyDecoder* stream = nullptr;   // takes a 2xx body as it arrives, when given

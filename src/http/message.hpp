@@ -29,10 +29,10 @@ inline constexpr std::size_t kHeldBodyLimit = 1024 * 1024;
 // The raw reply.
 struct Response {
     int status = 0;
-    std::string body;                   // empty when it went to the decoder instead
-    bool streamed = false;              // the body went to the request's decoder as it arrived
-    std::optional<Error> streamFailure; // why that decoder refused it
-    bool cut = false;                   // the body went on past kHeldBodyLimit and was not read further
+    std::string body;                    // empty when it went to the decoder instead
+    bool streamed = false;               // the body went to the request's decoder as it arrived
+    std::optional<Error> streamFailure;  // why that decoder refused it
+    bool cut = false;  // the body went on past kHeldBodyLimit and was not read further
 };
 
 }  // namespace orvex::http

@@ -17,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 // The scheme of an absolute URL, lower-cased; "" when it has none.
 std::string schemeOf(const std::string& url) {
     size_t colon = url.find("://");
-    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0]))) {
+    if (colon == std::string::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(url[0]))) {
         return "";
     }
     std::string scheme = url.substr(0, colon);
@@ -94,7 +95,8 @@ Result<Response> send(const Transfer& t) {
             return failure(url, Error("request timed out after " + limitText(t.limit)));
         }
         bool withKey = redirects == 0 || sameOrigin(t.url, url);
-        Exchange x{hop.method, url, headersFor(hop, withKey ? t.apiKey : ""), hop.body, left, t.limit, t.stream};
+        Exchange x{hop.method, url,     headersFor(hop, withKey ? t.apiKey : ""), hop.body, left,
+                   t.limit,    t.stream};
         auto reply = performExchange(x);
         if (!reply) {
             return failure(url, reply.error());
@@ -104,7 +106,8 @@ Result<Response> send(const Transfer& t) {
                             std::move(reply->streamFailure), reply->cut};
         }
         if (redirects == kMaxRedirects) {
-            return failure(reply->redirectURL, Error("stopped after " + std::to_string(kMaxRedirects) + " redirects"));
+            return failure(reply->redirectURL,
+                           Error("stopped after " + std::to_string(kMaxRedirects) + " redirects"));
         }
         hop = redirectedHop(reply->status, std::move(hop));
         if (auto refusal = refusedRedirect(t.url, url, reply->redirectURL, hop)) {

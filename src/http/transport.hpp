@@ -11,11 +11,11 @@ namespace orvex::http {
 
 // One request as the transport sends it.
 struct Transfer {
-    std::string method;               // "GET", "POST", "DELETE"
-    std::string url;                  // the base URL and the path, joined as they are
-    std::optional<std::string> body;  // JSON, sent with Content-Type: application/json
-    std::string apiKey;               // sent as X-API-Key when non-empty
-    std::chrono::milliseconds limit;  // for the whole request, redirects included
+    std::string method;                   // "GET", "POST", "DELETE"
+    std::string url;                      // the base URL and the path, joined as they are
+    std::optional<std::string> body;      // JSON, sent with Content-Type: application/json
+    std::string apiKey;                   // sent as X-API-Key when non-empty
+    std::chrono::milliseconds limit;      // for the whole request, redirects included
     const BodyDecoder* stream = nullptr;  // takes a 2xx body as it arrives, when given
 };
 

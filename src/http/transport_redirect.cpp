@@ -64,8 +64,8 @@ Hop redirectedHop(int status, Hop hop) {
     return hop;
 }
 
-std::optional<std::string> refusedRedirect(std::string_view origin, std::string_view from, std::string_view to,
-                                           const Hop& next) {
+std::optional<std::string> refusedRedirect(std::string_view origin, std::string_view from,
+                                           std::string_view to, const Hop& next) {
     auto lib = curlLibrary();
     if (!lib) {
         return lib.error().message();

@@ -27,8 +27,8 @@ Hop redirectedHop(int status, Hop hop);
 // It never leads from https to plain http, and a request body goes only to the origin
 // of the request's URL (`origin`), as the API key does: elsewhere the next hop must be
 // one without body. The reason names the target and never the body or the key.
-std::optional<std::string> refusedRedirect(std::string_view origin, std::string_view from, std::string_view to,
-                                           const Hop& next);
+std::optional<std::string> refusedRedirect(std::string_view origin, std::string_view from,
+                                           std::string_view to, const Hop& next);
 
 // Whether two absolute URLs share scheme, host and port (the default port of the
 // scheme when none is written). The API key is sent only to the configured server's

@@ -15,9 +15,9 @@ namespace {
 
 enum EscapeState : uint8_t {
     NoEscape,
-    Backslash,         // after "\"
-    Hex,               // inside the four digits of "\u"
-    PairBackslash,     // after a high surrogate: its low half must follow as "\u"
+    Backslash,      // after "\"
+    Hex,            // inside the four digits of "\u"
+    PairBackslash,  // after a high surrogate: its low half must follow as "\u"
     PairU,
 };
 
@@ -43,7 +43,8 @@ const char* plainRun(const char* p, const char* end) {
     if constexpr (ws::kUsable) {
         for (; end - p >= 8; p += 8) {
             const uint64_t w = ws::load(p);
-            const uint64_t stop = ws::below(w, 0x20) | ws::equal(w, '"') | ws::equal(w, '\\') | ws::high(w);
+            const uint64_t stop =
+                ws::below(w, 0x20) | ws::equal(w, '"') | ws::equal(w, '\\') | ws::high(w);
             if (stop != 0) {
                 return p + ws::lowest(stop);
             }
@@ -95,7 +96,8 @@ JsonScanner::Status JsonScanner::finish() {
         return status_;
     }
     // A number is the one token only its end of input can complete.
-    if (token_ == Token::Number && (number_ == Zero || number_ == Int || number_ == Frac || number_ == ExpDigits)) {
+    if (token_ == Token::Number &&
+        (number_ == Zero || number_ == Int || number_ == Frac || number_ == ExpDigits)) {
         token_ = Token::None;
         if (!endNumber()) {
             return status_;
@@ -179,7 +181,8 @@ const char* JsonScanner::step(const char* p, const char* end) {
                 closeContainer(object);
                 return p + 1;
             }
-            invalidChar(offsetOf(p), c, object ? "after object key:value pair" : "after array element");
+            invalidChar(offsetOf(p), c,
+                        object ? "after object key:value pair" : "after array element");
             return p;
         }
         case Expect::Done:

@@ -14,8 +14,8 @@ class JsonEvents {
 public:
     virtual bool null() = 0;
     virtual bool boolean(bool b) = 0;
-    virtual bool integer(int64_t n) = 0;         // a whole number within int64, but -0
-    virtual bool bigInteger(uint64_t n) = 0;     // a whole number above int64, within uint64
+    virtual bool integer(int64_t n) = 0;      // a whole number within int64, but -0
+    virtual bool bigInteger(uint64_t n) = 0;  // a whole number above int64, within uint64
     virtual bool number(double d, std::string_view text) = 0;  // any other finite number
     virtual bool string(std::string_view s) = 0;
     virtual bool key(std::string_view name) = 0;
@@ -59,8 +59,8 @@ public:
 private:
     enum class Expect : uint8_t {
         Value,
-        FirstKeyOrEnd,    // after {
-        Key,              // after a comma in an object
+        FirstKeyOrEnd,  // after {
+        Key,            // after a comma in an object
         Colon,
         CommaOrEndObject,
         FirstValueOrEnd,  // after [
@@ -93,22 +93,22 @@ private:
     std::vector<bool> stack_;  // per open container: true for an object
     bool started_ = false;     // a byte other than the mark has been seen
     const char* piece_ = nullptr;
-    size_t base_ = 0;          // offset of piece_ in the whole text
+    size_t base_ = 0;  // offset of piece_ in the whole text
 
     // The token in progress, when a piece ended inside it.
     size_t tokenStart_ = 0;
     bool stringIsKey_ = false;
-    std::string text_;         // a string's decoded bytes, or a number's or literal's text
-    uint8_t escape_ = 0;       // EscapeState, see scanner.cpp
+    std::string text_;    // a string's decoded bytes, or a number's or literal's text
+    uint8_t escape_ = 0;  // EscapeState, see scanner.cpp
     uint8_t hexLeft_ = 0;
-    uint32_t unit_ = 0;        // the \u escape being read
-    uint32_t high_ = 0;        // a high surrogate waiting for its low half
-    uint8_t utf8Left_ = 0;     // continuation bytes still due
-    uint8_t utf8Have_ = 0;     // bytes of that sequence already in text_
+    uint32_t unit_ = 0;                         // the \u escape being read
+    uint32_t high_ = 0;                         // a high surrogate waiting for its low half
+    uint8_t utf8Left_ = 0;                      // continuation bytes still due
+    uint8_t utf8Have_ = 0;                      // bytes of that sequence already in text_
     uint8_t utf8Low_ = 0x80, utf8High_ = 0xBF;  // the range of the next one
-    uint8_t number_ = 0;       // NumberState
-    std::string_view literal_;  // "true", "false", "null", or the byte order mark
-    size_t literalAt_ = 0;      // how much of it has been matched
+    uint8_t number_ = 0;                        // NumberState
+    std::string_view literal_;                  // "true", "false", "null", or the byte order mark
+    size_t literalAt_ = 0;                      // how much of it has been matched
 };
 
 }  // namespace orvex::json

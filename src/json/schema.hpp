@@ -101,7 +101,9 @@ struct JsonListOps {
 template <class T>
 struct JsonStreamOps {
     static ItemStream<T>& self(void* l) { return *static_cast<ItemStream<T>*>(l); }
-    static const ItemStream<T>& self(const void* l) { return *static_cast<const ItemStream<T>*>(l); }
+    static const ItemStream<T>& self(const void* l) {
+        return *static_cast<const ItemStream<T>*>(l);
+    }
 
     static void* append(void* l) {
         self(l).item = T{};

@@ -122,8 +122,9 @@ JsonWriter& JsonWriter::value(bool b) {
 JsonWriter& JsonWriter::value(double d) {
     if (!std::isfinite(d)) {
         if (error_.empty()) {
-            error_ = std::string("json: unsupported value: ") +
-                     (std::isnan(d) ? "NaN" : d > 0 ? "+Inf" : "-Inf");
+            error_ = std::string("json: unsupported value: ") + (std::isnan(d) ? "NaN"
+                                                                 : d > 0       ? "+Inf"
+                                                                               : "-Inf");
         }
         return null();
     }

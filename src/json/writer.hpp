@@ -44,8 +44,7 @@ public:
     JsonWriter& value(std::int64_t n);
     JsonWriter& value(std::uint64_t n);
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    JsonWriter& value(T n) {
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) JsonWriter& value(T n) {
         if constexpr (std::signed_integral<T>) {
             return value(static_cast<std::int64_t>(n));
         } else {

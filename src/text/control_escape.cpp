@@ -99,9 +99,12 @@ size_t escapedWidthAt(std::string_view text, size_t i, size_t& length) {
     const Char c = charAt(text, i);
     length = c.length;
     switch (c.shown) {
-        case Char::Shown::AsIs: return 1;
-        case Char::Shown::Byte: return 4;
-        case Char::Shown::CodePoint: return 6;
+        case Char::Shown::AsIs:
+            return 1;
+        case Char::Shown::Byte:
+            return 4;
+        case Char::Shown::CodePoint:
+            return 6;
     }
     return 1;
 }

@@ -33,15 +33,26 @@ bool needsEscape(char32_t cp) {
 
 void appendEscape(std::string& out, char32_t cp) {
     switch (cp) {
-        case '"': out += "\\\""; return;
-        case '\\': out += "\\\\"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case '\t': out += "\\t"; return;
-        default: appendUnicodeEscape(out, cp); return;
+        case '"':
+            out += "\\\"";
+            return;
+        case '\\':
+            out += "\\\\";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            appendUnicodeEscape(out, cp);
+            return;
     }
 }
-
 
 }  // namespace
 

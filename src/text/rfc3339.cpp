@@ -12,8 +12,8 @@ constexpr size_t kDateTimeSize = 19;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool parseDateTime(std::string_view s, Timestamp& t) {
-    if (s.size() < kDateTimeSize || s[4] != '-' || s[7] != '-' ||
-        (s[10] != 'T' && s[10] != 't') || s[13] != ':' || s[16] != ':') {
+    if (s.size() < kDateTimeSize || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != 't') ||
+        s[13] != ':' || s[16] != ':') {
         return false;
     }
     return readDigits(s, 0, 4, t.year) && readDigits(s, 5, 2, t.month) &&

@@ -31,8 +31,8 @@ struct Timestamp {
 std::optional<Timestamp> parseRFC3339(std::string_view s);
 
 // The wall clock of the timestamp's own offset, never the local time zone's.
-std::string formatDate(const Timestamp& t);             // 2006-01-02
-std::string formatDateHourMinute(const Timestamp& t);   // 2006-01-02 15:04
-std::string formatDateTime(const Timestamp& t);         // 2006-01-02 15:04:05
+std::string formatDate(const Timestamp& t);            // 2006-01-02
+std::string formatDateHourMinute(const Timestamp& t);  // 2006-01-02 15:04
+std::string formatDateTime(const Timestamp& t);        // 2006-01-02 15:04:05
 
 }  // namespace orvex::text

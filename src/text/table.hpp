@@ -59,8 +59,8 @@ private:
     // long table is never copied to grow.
     std::vector<std::string> full_;
     std::string text_;
-    size_t cellStart_ = 0;   // where the cell being written begins in text_
-    size_t lineCells_ = 0;   // tab-ended cells of the line being written
+    size_t cellStart_ = 0;             // where the cell being written begins in text_
+    size_t lineCells_ = 0;             // tab-ended cells of the line being written
     std::vector<size_t> blockWidths_;  // per block, in order of opening, its widest cell
     std::vector<size_t> openBlocks_;   // per column, the block still growing
     std::string pending_;              // aligned output not yet handed to the stream

@@ -25,8 +25,8 @@ UnixTime UnixTime::from(std::chrono::system_clock::time_point t) {
 }
 
 std::int64_t nanosBetween(UnixTime start, UnixTime end) {
-    const Wide diff = (Wide(end.seconds) - start.seconds) * kNanosPerSecond +
-                      (Wide(end.nanos) - start.nanos);
+    const Wide diff =
+        (Wide(end.seconds) - start.seconds) * kNanosPerSecond + (Wide(end.nanos) - start.nanos);
     constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
     constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
     if (diff > kMax) {

@@ -30,11 +30,10 @@ bool isMode(std::string_view word) {
 // The words each kind of block takes after its kind: {min, max}.
 const std::map<std::string, std::pair<size_t, size_t>, std::less<>>& blockArity() {
     static const std::map<std::string, std::pair<size_t, size_t>, std::less<>> arity = {
-        {"stdin", {0, 0}},      {"tty", {0, 0}},        {"stdout", {0, 0}},
-        {"stderr", {0, 0}},     {"tty-echo", {0, 0}},   {"file", {1, 2}},
-        {"dir", {1, 2}},        {"symlink", {3, 3}},    {"hardlink", {3, 3}},
-        {"reply", {2, 8}},      {"request", {2, 3}},    {"file-after", {1, 3}},
-        {"dir-after", {1, 2}},  {"fifo", {1, 1}},
+        {"stdin", {0, 0}},     {"tty", {0, 0}},   {"stdout", {0, 0}},  {"stderr", {0, 0}},
+        {"tty-echo", {0, 0}},  {"file", {1, 2}},  {"dir", {1, 2}},     {"symlink", {3, 3}},
+        {"hardlink", {3, 3}},  {"reply", {2, 8}}, {"request", {2, 3}}, {"file-after", {1, 3}},
+        {"dir-after", {1, 2}}, {"fifo", {1, 1}},
     };
     return arity;
 }
@@ -67,7 +66,8 @@ Outcome<> checkBlock(const Block& b) {
         return failure("expected PATH -> TARGET in: " + b.header);
     }
     if (kind == "request" && n == 3 && b.words[3] != kSecondServer) {
-        return failure("expected METHOD TARGET [" + std::string(kSecondServer) + "] in: " + b.header);
+        return failure("expected METHOD TARGET [" + std::string(kSecondServer) +
+                       "] in: " + b.header);
     }
     if (kind == "file-after" && n == 2 && b.words[2] != "absent" && !isMode(b.words[2])) {
         return failure("expected a mode or \"absent\" in: " + b.header);
@@ -196,7 +196,8 @@ Outcome<> checkBlocks(const Case& c) {
 }  // namespace
 
 bool onSecondServer(const Block& b) {
-    return b.words.size() > 3 && std::find(b.words.begin() + 3, b.words.end(), kSecondServer) != b.words.end();
+    return b.words.size() > 3 &&
+           std::find(b.words.begin() + 3, b.words.end(), kSecondServer) != b.words.end();
 }
 
 std::vector<const Block*> Case::blocksOf(std::string_view kind) const {
@@ -228,7 +229,8 @@ Outcome<Case> readCase(const std::string& path) {
     while (start < all.size()) {
         size_t end = all.find('\n', start);
         size_t next = end == std::string::npos ? all.size() : end + 1;
-        std::string_view line(all.data() + start, (end == std::string::npos ? all.size() : end) - start);
+        std::string_view line(all.data() + start,
+                              (end == std::string::npos ? all.size() : end) - start);
         if (isHeader(line)) {
             auto words = splitWords(line.substr(3, line.size() - 6));
             if (!words || words->empty()) {

@@ -56,7 +56,8 @@ void dropConnections(int serverPort, int clientPort) {
 
 // httplib's own entries in the request's header map, not sent by the client.
 bool isPseudoHeader(const std::string& name) {
-    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+           name == "LOCAL_PORT";
 }
 
 Reply withHeader(int status, std::string body, std::string name, std::string value) {
@@ -175,16 +176,19 @@ struct ScriptedServer::Impl {
         }
         std::string piece = reply.body.empty() ? std::string("x") : reply.body;
         // Ends when a write fails, that is once the client has hung up, or when the server stops.
-        res.set_chunked_content_provider(contentType, [this, piece](size_t, httplib::DataSink& sink) {
-            return !isStopping() && sink.write(piece.data(), piece.size());
-        });
+        res.set_chunked_content_provider(
+            contentType, [this, piece](size_t, httplib::DataSink& sink) {
+                return !isStopping() && sink.write(piece.data(), piece.size());
+            });
     }
 
     void start(const char* scheme) {
         std::signal(SIGPIPE, SIG_IGN);
         server->new_task_queue = [] { return new httplib::ThreadPool(4); };
         server->set_keep_alive_max_count(1000);
-        auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
+        auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+            handle(req, res);
+        };
         const char* any = R"([\s\S]*)";
         server->Get(any, handler);
         server->Post(any, handler);
@@ -214,7 +218,8 @@ ScriptedServer::ScriptedServer() : impl_(std::make_unique<Impl>()) {
 }
 
 ScriptedServer::ScriptedServer(const TlsFiles& identity) : impl_(std::make_unique<Impl>()) {
-    auto tls = std::make_unique<httplib::SSLServer>(identity.certFile.c_str(), identity.keyFile.c_str());
+    auto tls =
+        std::make_unique<httplib::SSLServer>(identity.certFile.c_str(), identity.keyFile.c_str());
     if (!tls->is_valid()) {
         cannotServe("the scripted server cannot use " + identity.certFile);
     }

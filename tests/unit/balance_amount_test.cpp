@@ -15,9 +15,9 @@ TEST(FormatAmount, SignComesFromTheTypeAlone) {
     } cases[] = {
         {"credit", 12.5, "+12.50 OCU"},
         {"debit", 3, "-3.00 OCU"},
-        {"debit", -3, "--3.00 OCU"},    // the amount keeps its own sign
+        {"debit", -3, "--3.00 OCU"},  // the amount keeps its own sign
         {"credit", -1.5, "+-1.50 OCU"},
-        {"Credit", 1, "-1.00 OCU"},     // only the exact lower-case word
+        {"Credit", 1, "-1.00 OCU"},  // only the exact lower-case word
         {"credit ", 1, "-1.00 OCU"},
         {"", 0.5, "-0.50 OCU"},
         {"refund", 0, "-0.00 OCU"},

@@ -65,10 +65,12 @@ TEST(ParseFlags, ReportsEveryKindOfMistake) {
         {{"-\xc2\xa0"}, "unknown shorthand flag: '\\u00a0' in -\xc2\xa0"},
         {{"--name"}, "flag needs an argument: --name"},
         {{"-n"}, "flag needs an argument: 'n' in -n"},
-        {{"--count", "abc"}, R"(invalid argument "abc" for "-c, --count" flag: parsing "abc": invalid syntax)"},
+        {{"--count", "abc"},
+         R"(invalid argument "abc" for "-c, --count" flag: parsing "abc": invalid syntax)"},
         {{"--count=99999999999999999999"},
          R"(invalid argument "99999999999999999999" for "-c, --count" flag: parsing "99999999999999999999": value out of range)"},
-        {{"--parallel=maybe"}, R"(invalid argument "maybe" for "--parallel" flag: parsing "maybe": invalid syntax)"},
+        {{"--parallel=maybe"},
+         R"(invalid argument "maybe" for "--parallel" flag: parsing "maybe": invalid syntax)"},
         {{"---x"}, "bad flag syntax: ---x"},
         {{"--=x"}, "bad flag syntax: --=x"},
         {{"--", "--bogus"}, ""},
@@ -89,8 +91,9 @@ TEST(ParseFlags, AcceptsEveryForm) {
     Command root = testTree();
     link(root);
     const Command& leaf = root.children[0].children[0];
-    auto r = parseFlags(leaf, {"pos1", "--name=a", "-c", "0x10", "-av", "--input", "x", "-iy",
-                               "-i=z", "--parallel=false", "--server", "S", "pos2", "--", "-n", "w"});
+    auto r =
+        parseFlags(leaf, {"pos1", "--name=a", "-c", "0x10", "-av", "--input", "x", "-iy", "-i=z",
+                          "--parallel=false", "--server", "S", "pos2", "--", "-n", "w"});
     ASSERT_TRUE(r.has_value()) << r.error().message();
     EXPECT_EQ(r->flags.get(kName), "a");
     EXPECT_EQ(r->flags.get(kCount), 16);
@@ -136,9 +139,19 @@ TEST(ParseInt, TakesTheUsualBasePrefixes) {
     const struct {
         std::string in;
         int64_t want;
-    } good[] = {{"0", 0}, {"42", 42}, {"-7", -7}, {"+7", 7}, {"0x1f", 31}, {"0X1F", 31},
-                {"0o17", 15}, {"017", 15}, {"0b101", 5}, {"1_000", 1000}, {"0x_ff", 255},
-                {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN}};
+    } good[] = {{"0", 0},
+                {"42", 42},
+                {"-7", -7},
+                {"+7", 7},
+                {"0x1f", 31},
+                {"0X1F", 31},
+                {"0o17", 15},
+                {"017", 15},
+                {"0b101", 5},
+                {"1_000", 1000},
+                {"0x_ff", 255},
+                {"9223372036854775807", INT64_MAX},
+                {"-9223372036854775808", INT64_MIN}};
     for (const auto& c : good) {
         auto r = parseInt(c.in);
         ASSERT_TRUE(r.has_value()) << c.in;
@@ -195,7 +208,8 @@ TEST(Usage, AlignsFlagHelpThreeSpacesAfterTheLongestEntry) {
 
 TEST(Suggestions, ByEditDistanceOrPrefixIgnoringCase) {
     Command root = testTree();
-    root.children.push_back(Command{.use = "groups", .run = [](Context&) -> Result<> { return {}; }});
+    root.children.push_back(
+        Command{.use = "groups", .run = [](Context&) -> Result<> { return {}; }});
     link(root);
     EXPECT_EQ(suggestionBlock(root, "GRP"), "\n\nDid you mean this?\n\tgrp\n");
     EXPECT_EQ(suggestionBlock(root, "gr"), "\n\nDid you mean this?\n\tgroups\n\tgrp\n");

@@ -71,9 +71,9 @@ TEST_F(ClientOpsPaths, DotSegmentsAreRefusedBeforeAnyRequest) {
     for (const auto& op : ops) {
         for (const std::string value : {".", ".."}) {
             SCOPED_TRACE(op.name + " with " + value);
-            EXPECT_EQ(messageOf(op.call(client, value)),
-                      "invalid ID \"" + value +
-                          "\": \".\" and \"..\" would change the request path");
+            EXPECT_EQ(
+                messageOf(op.call(client, value)),
+                "invalid ID \"" + value + "\": \".\" and \"..\" would change the request path");
         }
     }
     EXPECT_EQ(server.requests().size(), 0u);

@@ -186,10 +186,12 @@ TEST(ClientRecordsDecode, ListsTellAbsentFromEmpty) {
 TEST(ClientRecordsDecode, RepeatedMembersTheLastCounts) {
     EXPECT_EQ(decoded<VMResponse>(R"({"id":"a","memory_mb":1,"id":"b","memory_mb":2})"),
               (VMResponse{.ID = "b", .MemoryMB = 2}));
-    EXPECT_EQ(decoded<VMResponse>(R"({"id":"a","state":"running","memory_mb":1,"id":null,"memory_mb":null})"),
+    EXPECT_EQ(decoded<VMResponse>(
+                  R"({"id":"a","state":"running","memory_mb":1,"id":null,"memory_mb":null})"),
               (VMResponse{.State = "running"}));
     EXPECT_EQ(decoded<ThawVMResponse>(R"({"thawed":true,"thawed":null})"), ThawVMResponse{});
-    EXPECT_EQ(decoded<TierResponse>(R"({"price_ocu_per_min":1.5,"price_ocu_per_min":null})"), TierResponse{});
+    EXPECT_EQ(decoded<TierResponse>(R"({"price_ocu_per_min":1.5,"price_ocu_per_min":null})"),
+              TierResponse{});
 }
 
 // A listing handed on item by item cannot take its items back: it says that they no
@@ -203,7 +205,8 @@ TEST(ClientRecordsDecode, ARepeatedStreamedListStartsAgain) {
     };
     const Case cases[] = {
         {R"({"vms":[{"id":"a"},{"id":"b"}],"count":2})", "a b ", 2, true},
-        {R"({"vms":[{"id":"a"},{"id":"b"}],"count":2,"vms":[{"id":"c"}],"count":1})", "a b restart c ", 1, true},
+        {R"({"vms":[{"id":"a"},{"id":"b"}],"count":2,"vms":[{"id":"c"}],"count":1})",
+         "a b restart c ", 1, true},
         {R"({"vms":[{"id":"a"}],"vms":null})", "a restart ", 0, false},
         {R"({"vms":[{"id":"a"}],"vms":[]})", "a restart ", 0, true},
         {R"({"vms":[],"vms":[{"id":"a"}]})", "a ", 1, true},
@@ -312,7 +315,8 @@ TEST(ClientRecordsDecode, NumbersAtTheEdgesOfTheirTypes) {
 
 TEST(ClientRecordsDecode, NegativeZeroKeepsItsSignInDoublesOnly) {
     for (const char* zero : {"-0", "-0.0", "-0e3", "-0E-5"}) {
-        const double balance = decoded<BalanceResponse>(std::string(R"({"balance":)") + zero + "}").Balance;
+        const double balance =
+            decoded<BalanceResponse>(std::string(R"({"balance":)") + zero + "}").Balance;
         EXPECT_EQ(balance, 0) << zero;
         EXPECT_TRUE(std::signbit(balance)) << zero;
     }

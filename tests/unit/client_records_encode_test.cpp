@@ -295,7 +295,8 @@ TEST(ClientRecordsOutput, NumbersJsonCannotHoldFail) {
 TEST(ClientRecordsOutput, AStreamedDocumentIsTheSameDocument) {
     std::vector<JobResultItem> items;
     for (int i = 0; i < 300; ++i) {
-        items.push_back({"vm-" + std::to_string(i), "in", i, std::string(1000, 'a' + i % 26), "<&>\n", i});
+        items.push_back(
+            {"vm-" + std::to_string(i), "in", i, std::string(1000, 'a' + i % 26), "<&>\n", i});
     }
     const JobResultsResponse results{"j1", items};
     std::ostringstream out;

@@ -45,7 +45,8 @@ TEST_F(ClientTransportBody, LargeBodiesArriveWholeWhateverTheirFraming) {
     } cases[] = {
         {"Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
                                "\r\nConnection: close\r\n\r\n" + body},
-        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunked},
+        {"chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunked},
         {"until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body},
     };
     for (const auto& c : cases) {
@@ -60,10 +61,12 @@ TEST_F(ClientTransportBody, LargeBodiesArriveWholeWhateverTheirFraming) {
 // A length far beyond what arrives must neither be taken as the body's size nor cost an
 // allocation of that size: the transfer ends as any cut-off reply does.
 TEST_F(ClientTransportBody, AnAbsurdAnnouncedLengthIsOnlyAHint) {
-    RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000\r\nConnection: close\r\n\r\n{}");
+    RawServer raw(
+        "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000\r\nConnection: close\r\n\r\n{}");
     std::string got;
     auto r = New(raw.url(), "").get("/v1/me/vms", keepBody(got));
-    EXPECT_NE(messageOf(r).find("Get \"" + raw.url() + "/v1/me/vms\": "), std::string::npos) << messageOf(r);
+    EXPECT_NE(messageOf(r).find("Get \"" + raw.url() + "/v1/me/vms\": "), std::string::npos)
+        << messageOf(r);
     EXPECT_EQ(got, "");
 }
 
@@ -76,7 +79,8 @@ TEST_F(ClientTransportBody, HeldBodiesStopAtOneMebibyte) {
         std::string message;
     } cases[] = {
         {limit + "more", limit + " [reply cut at 1 MiB]"},
-        {largeBody() + largeBody(), largeBody().substr(0, kHeldBodyLimit) + " [reply cut at 1 MiB]"},
+        {largeBody() + largeBody(),
+         largeBody().substr(0, kHeldBodyLimit) + " [reply cut at 1 MiB]"},
         {limit, limit},
     };
     for (const auto& c : cases) {
@@ -88,7 +92,8 @@ TEST_F(ClientTransportBody, HeldBodiesStopAtOneMebibyte) {
         const APIError* api = r.error().api();
         ASSERT_NE(api, nullptr) << r.error().message().substr(0, 200);
         EXPECT_EQ(api->StatusCode, 502);
-        EXPECT_TRUE(api->Message == c.message) << api->Message.size() << " bytes, expected " << c.message.size();
+        EXPECT_TRUE(api->Message == c.message)
+            << api->Message.size() << " bytes, expected " << c.message.size();
         EXPECT_EQ(got, "");
     }
 }

@@ -44,7 +44,8 @@ TEST_F(ClientTransportConnection, RefusedConnectionNamesMethodAndURL) {
     EXPECT_EQ(get.error().api(), nullptr);
     EXPECT_EQ(messageOf(client.post("/v1/me/keys", "{}", {})),
               "Post \"" + base + "/v1/me/keys\": connection refused");
-    EXPECT_EQ(messageOf(client.delete_("/v1/me/keys/1")), "Delete \"" + base + "/v1/me/keys/1\": connection refused");
+    EXPECT_EQ(messageOf(client.delete_("/v1/me/keys/1")),
+              "Delete \"" + base + "/v1/me/keys/1\": connection refused");
 }
 
 TEST_F(ClientTransportConnection, TimeLimitEndsAStalledRequest) {
@@ -54,7 +55,8 @@ TEST_F(ClientTransportConnection, TimeLimitEndsAStalledRequest) {
     client.setTimeout(1s);
     auto r = client.get("/v1/me", {});
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message(), "Get \"" + server.url() + "/v1/me\": request timed out after 1s");
+    EXPECT_EQ(r.error().message(),
+              "Get \"" + server.url() + "/v1/me\": request timed out after 1s");
 }
 
 TEST_F(ClientTransportConnection, TimeLimitCoversWaitingForTheReply) {
@@ -72,7 +74,8 @@ TEST_F(ClientTransportConnection, ConnectionClosedWithoutReply) {
     ScriptedServer server;
     server.on("GET", "/v1/me", Reply::closed());
     Client client = New(server.url(), kSecret);
-    EXPECT_EQ(messageOf(client.get("/v1/me", {})), "Get \"" + server.url() + "/v1/me\": empty reply from server");
+    EXPECT_EQ(messageOf(client.get("/v1/me", {})),
+              "Get \"" + server.url() + "/v1/me\": empty reply from server");
 }
 
 TEST_F(ClientTransportConnection, URLsThatCannotBeUsedAreErrorsBeforeAnythingIsSent) {
@@ -98,10 +101,12 @@ TEST_F(ClientTransportConnection, URLsThatCannotBeUsedAreErrorsBeforeAnythingIsS
 TEST_F(ClientTransportConnection, KeyThatWouldBreakTheHeaderIsRefusedAndNotShown) {
     ScriptedServer server;
     server.on("GET", "/v1/me", Reply::json(200, "{}"));
-    for (const std::string& key : {kSecret + "\r\nX-Admin: 1", kSecret + "\n", std::string("a\0b", 3)}) {
+    for (const std::string& key :
+         {kSecret + "\r\nX-Admin: 1", kSecret + "\n", std::string("a\0b", 3)}) {
         Client client = New(server.url(), key);
         std::string message = messageOf(client.get("/v1/me", {}));
-        EXPECT_TRUE(message.starts_with("Get \"" + server.url() + "/v1/me\": invalid X-API-Key header value"))
+        EXPECT_TRUE(message.starts_with("Get \"" + server.url() +
+                                        "/v1/me\": invalid X-API-Key header value"))
             << message;
         EXPECT_EQ(message.find(kSecret), std::string::npos) << message;
     }
@@ -144,18 +149,24 @@ TEST(ClientTransportErrorText, LimitsReadAsDurations) {
 }
 
 TEST(ClientTransportErrorText, ReasonsAreLowerCasedButAcronymsKept) {
-    EXPECT_EQ(http::failureReason({CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: nowhere.invalid", 0, ""}, 30s),
-              "could not resolve host: nowhere.invalid");
-    EXPECT_EQ(http::failureReason({CURLE_PEER_FAILED_VERIFICATION,
-                             "SSL certificate problem: unable to get local issuer certificate", 0, ""},
-                            30s),
+    EXPECT_EQ(
+        http::failureReason(
+            {CURLE_COULDNT_RESOLVE_HOST, "Could not resolve host: nowhere.invalid", 0, ""}, 30s),
+        "could not resolve host: nowhere.invalid");
+    EXPECT_EQ(http::failureReason(
+                  {CURLE_PEER_FAILED_VERIFICATION,
+                   "SSL certificate problem: unable to get local issuer certificate", 0, ""},
+                  30s),
               "SSL certificate problem: unable to get local issuer certificate");
-    EXPECT_EQ(http::failureReason({CURLE_OPERATION_TIMEDOUT, "Operation timed out after 30001 ms", 0, ""}, 30s),
+    EXPECT_EQ(http::failureReason(
+                  {CURLE_OPERATION_TIMEDOUT, "Operation timed out after 30001 ms", 0, ""}, 30s),
               "request timed out after 30s");
-    EXPECT_EQ(http::failureReason({CURLE_COULDNT_CONNECT, "Failed to connect after 0 ms", ECONNREFUSED, ""}, 30s),
+    EXPECT_EQ(http::failureReason(
+                  {CURLE_COULDNT_CONNECT, "Failed to connect after 0 ms", ECONNREFUSED, ""}, 30s),
               "connection refused");
-    EXPECT_EQ(http::failureReason({CURLE_SEND_ERROR, "", 0, "Failed sending data to the peer"}, 30s),
-              "failed sending data to the peer");
+    EXPECT_EQ(
+        http::failureReason({CURLE_SEND_ERROR, "", 0, "Failed sending data to the peer"}, 30s),
+        "failed sending data to the peer");
 }
 
 }  // namespace

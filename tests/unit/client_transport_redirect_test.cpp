@@ -95,8 +95,9 @@ TEST_F(ClientTransportRedirect, ABodyIsNeverSentToAnotherOrigin) {
         Client client = New(configured.url(), "k-1");
         for (const char* path : {"/v1/auth/login", "/v1/a"}) {
             auto r = client.postNoAuth(path, R"({"password":"pw-s3cret"})", {});
-            EXPECT_EQ(messageOf(r), "Post \"" + configured.url() + "/v1/auth/login\": redirect to \"" + target +
-                                        "\" refused: it would send the request body to another origin")
+            EXPECT_EQ(messageOf(r),
+                      "Post \"" + configured.url() + "/v1/auth/login\": redirect to \"" + target +
+                          "\" refused: it would send the request body to another origin")
                 << status << " " << path;
         }
         EXPECT_TRUE(elsewhere.requests().empty()) << status;
@@ -151,8 +152,8 @@ TEST(ClientTransportRedirectPolicy, MethodAfterARedirect) {
         bool keepsBody;
     };
     const Case cases[] = {
-        {301, "POST", "GET", false},    {302, "POST", "GET", false},    {303, "POST", "GET", false},
-        {307, "POST", "POST", true},    {308, "POST", "POST", true},    {303, "DELETE", "GET", false},
+        {301, "POST", "GET", false},     {302, "POST", "GET", false}, {303, "POST", "GET", false},
+        {307, "POST", "POST", true},     {308, "POST", "POST", true}, {303, "DELETE", "GET", false},
         {302, "DELETE", "DELETE", true}, {301, "GET", "GET", true},
     };
     for (const Case& c : cases) {
@@ -166,12 +167,15 @@ TEST(ClientTransportRedirectPolicy, MethodAfterARedirect) {
 }
 
 TEST(ClientTransportRedirectPolicy, OriginIsSchemeHostAndPort) {
-    EXPECT_TRUE(http::sameOrigin("https://api.example.com/v1/me", "https://API.example.com:443/v2?x=1"));
+    EXPECT_TRUE(
+        http::sameOrigin("https://api.example.com/v1/me", "https://API.example.com:443/v2?x=1"));
     EXPECT_TRUE(http::sameOrigin("http://127.0.0.1:8080/a", "http://127.0.0.1:8080/b"));
     EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "http://api.example.com/a"));
     EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "https://api.example.com:8443/a"));
-    EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "https://api.example.com.evil.test/a"));
-    EXPECT_FALSE(http::sameOrigin("https://api.example.com/a", "https://evil.test/api.example.com"));
+    EXPECT_FALSE(
+        http::sameOrigin("https://api.example.com/a", "https://api.example.com.evil.test/a"));
+    EXPECT_FALSE(
+        http::sameOrigin("https://api.example.com/a", "https://evil.test/api.example.com"));
     EXPECT_FALSE(http::sameOrigin("", "https://api.example.com/a"));
 }
 

@@ -8,8 +8,8 @@ namespace orvex::client {
 namespace {
 
 using testsupport::keepBody;
-using testsupport::wholeBody;
 using testsupport::messageOf;
+using testsupport::wholeBody;
 
 struct ErrorCase {
     int status;
@@ -24,7 +24,8 @@ TEST(ClientTransportReply, ParseErrorTakesErrorThenBodyThenReasonPhrase) {
         {409, R"({"error":"key SHA256:abc already registered","code":"DUPLICATE_KEY"})",
          "key SHA256:abc already registered", "DUPLICATE_KEY",
          "API error 409 (DUPLICATE_KEY): key SHA256:abc already registered"},
-        {401, R"({"error":"invalid API key"})", "invalid API key", "", "API error 401: invalid API key"},
+        {401, R"({"error":"invalid API key"})", "invalid API key", "",
+         "API error 401: invalid API key"},
         {404, "", "Not Found", "", "API error 404: Not Found"},
         {418, "", "I'm a teapot", "", "API error 418: I'm a teapot"},
         {599, "", "", "", "API error 599: "},
@@ -88,7 +89,8 @@ TEST(ClientTransportReply, ParseErrorReadsOnlyAStrictJSONObject) {
         {"code given twice", R"({"code":"A","error":"e","code":"B"})", "e", "B"},
         {"code then null", R"({"error":"e","code":"A","code":null})", "e", ""},
         {"error then null", R"({"error":"e","code":"A","error":null})", "=", "A"},
-        {"members deeper down", R"({"x":{"error":7,"code":[]},"y":[{"error":null}],"error":"e"})", "e", ""},
+        {"members deeper down", R"({"x":{"error":7,"code":[]},"y":[{"error":null}],"error":"e"})",
+         "e", ""},
         {"wrong type deeper in code", R"({"error":"e","code":[{"code":"x"}]})", "=", ""},
         {"top-level string", R"("error")", "=", ""},
         {"top-level null", "null", "=", ""},
@@ -105,7 +107,9 @@ TEST(ClientTransportReply, ParseErrorReadsOnlyAStrictJSONObject) {
         {"lone low surrogate", R"({"error":"\udc00x"})", "=", ""},
         {"lone surrogate elsewhere", R"({"error":"e","x":["\udbff"]})", "=", ""},
         {"escaped backslash before u", R"({"error":"\\ud800"})", "\\ud800", ""},
-        {"replacement character itself", R"({"error":"\ufffd \uFFFD )" "\xEF\xBF\xBD\"}",
+        {"replacement character itself",
+         R"({"error":"\ufffd \uFFFD )"
+         "\xEF\xBF\xBD\"}",
          "\xEF\xBF\xBD \xEF\xBF\xBD \xEF\xBF\xBD", ""},
         // What may come before and after the object.
         {"white space around", " \t\r\n{\"error\":\"e\"} \t\r\n", "e", ""},

@@ -82,7 +82,8 @@ TEST_F(ClientTransportRequest, KeyIsSentByteForByteAsStored) {
     ASSERT_TRUE(client.delete_("/v1/me/keys/1"));
     auto seen = raw.requests();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_NE(seen[0].find("\r\nX-API-Key:   k\"ey;=,\xc3\xa9\t \r\n"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("\r\nX-API-Key:   k\"ey;=,\xc3\xa9\t \r\n"), std::string::npos)
+        << seen[0];
 }
 
 TEST_F(ClientTransportRequest, BlankKeyStillSendsTheHeader) {
@@ -131,7 +132,7 @@ TEST_F(ClientTransportRequest, URLIsBaseAndPathJoinedAsTheyAre) {
     const std::string targets[] = {
         "/v1/me/swarms/s-1?destroy_vms=true",
         "/v1/me/vms/" + escapeSegment("a/b c?"),  // arrives percent-encoded
-        "/v1/me/vms/../keys",                      // dot segments are not removed
+        "/v1/me/vms/../keys",                     // dot segments are not removed
         "/v1/./me",
     };
     Client client = New(server.url(), "");
@@ -186,7 +187,8 @@ TEST_F(ClientTransportRequest, EmptySuccessReplyFailsToDecodeButADeleteSucceeds)
     server.on("DELETE", "/v1/me/keys/j", Reply::text(200, "not JSON at all"));
     Client client = New(server.url(), "k-1");
     std::string body;
-    EXPECT_EQ(messageOf(client.get("/v1/me", keepBody(body))), "decode response: unexpected end of JSON input");
+    EXPECT_EQ(messageOf(client.get("/v1/me", keepBody(body))),
+              "decode response: unexpected end of JSON input");
     EXPECT_TRUE(client.delete_("/v1/me/keys/k"));
     EXPECT_TRUE(client.delete_("/v1/me/keys/j"));
 }

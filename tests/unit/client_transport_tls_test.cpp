@@ -30,7 +30,8 @@ TEST_F(ClientTransportTLS, UntrustedServerIsRejected) {
     ScriptedServer server(pki.server());
     server.on("GET", "/v1/me", Reply::json(200, "{}"));
     std::string message = messageOf(getMe(server));
-    EXPECT_TRUE(message.starts_with("Get \"" + server.url() + "/v1/me\": SSL certificate problem")) << message;
+    EXPECT_TRUE(message.starts_with("Get \"" + server.url() + "/v1/me\": SSL certificate problem"))
+        << message;
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -58,7 +59,8 @@ TEST_F(ClientTransportTLS, CertificateForAnotherNameIsRejected) {
     ScriptedServer server(pki.otherName());
     server.on("GET", "/v1/me", Reply::json(200, "{}"));
     std::string message = messageOf(getMe(server));
-    EXPECT_TRUE(message.starts_with("Get \"" + server.url() + "/v1/me\": SSL: no alternative certificate"))
+    EXPECT_TRUE(
+        message.starts_with("Get \"" + server.url() + "/v1/me\": SSL: no alternative certificate"))
         << message;
     EXPECT_TRUE(server.requests().empty());
 }
@@ -83,7 +85,8 @@ TEST_F(ClientTransportTLS, NoRedirectLeadsFromHTTPSToPlainHTTP) {
         const char* method;
         int status;
     };
-    for (Case c : {Case{"POST", 307}, Case{"POST", 308}, Case{"POST", 303}, Case{"GET", 302}, Case{"GET", 301}}) {
+    for (Case c : {Case{"POST", 307}, Case{"POST", 308}, Case{"POST", 303}, Case{"GET", 302},
+                   Case{"GET", 301}}) {
         secure.on(c.method, "/v1/" + std::to_string(c.status), Reply::redirect(c.status, target));
     }
     // Also a step to plain http on the same host and port.
@@ -103,16 +106,19 @@ TEST_F(ClientTransportTLS, NoRedirectLeadsFromHTTPSToPlainHTTP) {
               "Get \"" + secure.url() + "/v1/302\": redirect to \"" + target + refused);
     EXPECT_EQ(messageOf(client.get("/v1/301", {})),
               "Get \"" + secure.url() + "/v1/301\": redirect to \"" + target + refused);
-    EXPECT_EQ(messageOf(client.get("/v1/same-host", {})),
-              "Get \"" + secure.url() + "/v1/same-host\": redirect to \"" + sameHostPlain + refused);
+    EXPECT_EQ(
+        messageOf(client.get("/v1/same-host", {})),
+        "Get \"" + secure.url() + "/v1/same-host\": redirect to \"" + sameHostPlain + refused);
     EXPECT_TRUE(plain.requests().empty());
     EXPECT_EQ(secure.requests().size(), 6u);
 }
 
 TEST(ClientTransportTrust, EnvironmentChoosesTheAnchors) {
-    EXPECT_EQ(http::trustAnchors(nullptr, nullptr), (http::TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
+    EXPECT_EQ(http::trustAnchors(nullptr, nullptr),
+              (http::TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
     EXPECT_EQ(http::trustAnchors("", ""), (http::TrustAnchors{std::nullopt, "/etc/ssl/certs"}));
-    EXPECT_EQ(http::trustAnchors("/ca.pem", nullptr), (http::TrustAnchors{"/ca.pem", std::nullopt}));
+    EXPECT_EQ(http::trustAnchors("/ca.pem", nullptr),
+              (http::TrustAnchors{"/ca.pem", std::nullopt}));
     EXPECT_EQ(http::trustAnchors(nullptr, "/certs"), (http::TrustAnchors{std::nullopt, "/certs"}));
     EXPECT_EQ(http::trustAnchors("/ca.pem", "/certs"), (http::TrustAnchors{"/ca.pem", "/certs"}));
 }

@@ -65,8 +65,8 @@ TEST_F(ProjectResolution, ListingFailureIsWrapped) {
 }
 
 TEST_F(ProjectResolution, IDShapeNeedsNoRequest) {
-    for (const std::string v : {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
-                                "team-alpha-production-eu-west1234567"}) {
+    for (const std::string v :
+         {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "team-alpha-production-eu-west1234567"}) {
         EXPECT_EQ(resolve({v, "ignored"}).value_or("<failed>"), v);
     }
     EXPECT_EQ(requestCount(), 0u);

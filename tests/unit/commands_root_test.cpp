@@ -52,8 +52,9 @@ TEST(GroupTable, NoWordNamesTwoCommandsOfTheRoot) {
 TEST(GroupTable, ALineNamingAGroupBuildsThatGroupAlone) {
     for (const Group& g : groups()) {
         for (const std::string& word : wordsOf(g)) {
-            for (const std::vector<std::string>& line :
-                 {std::vector<std::string>{word, "x"}, {"--server", "s", word}, {"--config=c", word}}) {
+            for (const std::vector<std::string>& line : {std::vector<std::string>{word, "x"},
+                                                         {"--server", "s", word},
+                                                         {"--config=c", word}}) {
                 const cli::Command root = rootCommandFor(line);
                 ASSERT_EQ(root.children.size(), 1u) << word;
                 EXPECT_EQ(root.children[0].name(), g.name) << word;
@@ -61,8 +62,11 @@ TEST(GroupTable, ALineNamingAGroupBuildsThatGroupAlone) {
         }
     }
     const size_t whole = rootCommand().children.size();
-    for (const std::vector<std::string>& line :
-         {std::vector<std::string>{}, {"help", "vm"}, {"completion", "bash"}, {"vn"}, {"--server", "vm"}}) {
+    for (const std::vector<std::string>& line : {std::vector<std::string>{},
+                                                 {"help", "vm"},
+                                                 {"completion", "bash"},
+                                                 {"vn"},
+                                                 {"--server", "vm"}}) {
         EXPECT_EQ(rootCommandFor(line).children.size(), whole) << (line.empty() ? "" : line[0]);
     }
 }
@@ -76,12 +80,17 @@ void collectRunnable(const cli::Command& c, std::vector<const cli::Command*>& ou
 // read the configuration, ask the public catalogue, or let the service refuse (balance).
 TEST(GroupTable, EveryCommandNeedsAnAccountButTheFewThatCannot) {
     const std::set<std::string> withoutAccount = {
-        "orvex version", "orvex config show", "orvex config set", "orvex config get",
-        "orvex signup", "orvex verify", "orvex reset-password", "orvex reset-password-confirm",
-        "orvex login", "orvex logout", "orvex blueprints list", "orvex blueprints show",
-        "orvex tiers list", "orvex tiers show", "orvex balance", "orvex help",
-        "orvex completion bash", "orvex completion zsh", "orvex completion fish",
-        "orvex completion powershell", "orvex __complete",
+        "orvex version",         "orvex config show",
+        "orvex config set",      "orvex config get",
+        "orvex signup",          "orvex verify",
+        "orvex reset-password",  "orvex reset-password-confirm",
+        "orvex login",           "orvex logout",
+        "orvex blueprints list", "orvex blueprints show",
+        "orvex tiers list",      "orvex tiers show",
+        "orvex balance",         "orvex help",
+        "orvex completion bash", "orvex completion zsh",
+        "orvex completion fish", "orvex completion powershell",
+        "orvex __complete",
     };
     cli::Command root = rootCommand();
     cli::link(root);

@@ -17,7 +17,7 @@ TEST(ExtractHostAlias, UpToFirstDashElseEightCharacters) {
         {"abcdef123456", "abcdef12"},  // no "-": first 8
         {"abc123", "abc123"},          // short: whole
         {"abcdefgh", "abcdefgh"},
-        {"-abcdefghij", "-abcdefg"},   // leading "-" counts as none
+        {"-abcdefghij", "-abcdefg"},  // leading "-" counts as none
         {"-ab", "-ab"},
         {"", ""},
         // Characters are code points: a multi-byte one is never cut, nor counted twice.
@@ -28,7 +28,10 @@ TEST(ExtractHostAlias, UpToFirstDashElseEightCharacters) {
          key + key + key + key + key + key + key + key},
         {e + e + "-1", e + e},
         // A byte that is not UTF-8 is one character of its own.
-        {"\xff\xfe\xc3" "abcdefg", "\xff\xfe\xc3" "abcde"},
+        {"\xff\xfe\xc3"
+         "abcdefg",
+         "\xff\xfe\xc3"
+         "abcde"},
         {"abcdefg\xe2\x82", "abcdefg\xe2"},  // a sequence cut short by the end
     };
     for (const auto& c : cases) {
@@ -75,21 +78,10 @@ TEST(SSHAddress, APlainAliasIsLettersDigitsAndDashes) {
         std::string text;
         bool want;
     } cases[] = {
-        {"019bd895", true},
-        {"-abcdefg", true},
-        {"AbC-9", true},
-        {"", false},
-        {"a b", false},
-        {"a*", false},
-        {"a?", false},
-        {"a#b", false},
-        {"a\"b", false},
-        {"a\nb", false},
-        {"a@b", false},
-        {"a.b", false},
-        {"a_b", false},
-        {"a$b", false},
-        {"caf\xc3\xa9", false},
+        {"019bd895", true}, {"-abcdefg", true}, {"AbC-9", true},        {"", false},
+        {"a b", false},     {"a*", false},      {"a?", false},          {"a#b", false},
+        {"a\"b", false},    {"a\nb", false},    {"a@b", false},         {"a.b", false},
+        {"a_b", false},     {"a$b", false},     {"caf\xc3\xa9", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isPlainHostAlias(c.text), c.want) << ::testing::PrintToString(c.text);

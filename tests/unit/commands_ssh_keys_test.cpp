@@ -65,11 +65,12 @@ TEST(RandInt, StaysInRangeAndReachesEveryValue) {
 }
 
 TEST(GenerateKeyName, TwoListWords) {
-    const std::regex shape("(quick|bright|calm|dark|eager|fair|gentle|happy|iron|jolly|keen|"
-                           "light|merry|noble|orange|proud|quiet|rapid|swift|tall|ultra|vivid|"
-                           "warm|xenial|young|azure|brave|coral|dusty|ember)-(fox|moon|star|"
-                           "wave|tree|bird|leaf|rock|wind|fire|lake|peak|rain|snow|sun|wolf|"
-                           "bear|hawk|deer|owl|fern|pine|oak|elm|ash|jade|ruby|onyx|opal|gold)");
+    const std::regex shape(
+        "(quick|bright|calm|dark|eager|fair|gentle|happy|iron|jolly|keen|"
+        "light|merry|noble|orange|proud|quiet|rapid|swift|tall|ultra|vivid|"
+        "warm|xenial|young|azure|brave|coral|dusty|ember)-(fox|moon|star|"
+        "wave|tree|bird|leaf|rock|wind|fire|lake|peak|rain|snow|sun|wolf|"
+        "bear|hawk|deer|owl|fern|pine|oak|elm|ash|jade|ruby|onyx|opal|gold)");
     std::set<std::string> names;
     for (int i = 0; i < 200; ++i) {
         const std::string name = generateKeyName();
@@ -128,15 +129,18 @@ protected:
 };
 
 TEST_F(SSHKeysAdd, DuplicateIsLinked) {
-    server.on("POST", "/v1/projects/p-1/keys",
-              Reply::json(409, R"json({"error":"exists as SHA256:xyz (laptop)","code":"DUPLICATE_KEY"})json"));
+    server.on(
+        "POST", "/v1/projects/p-1/keys",
+        Reply::json(409,
+                    R"json({"error":"exists as SHA256:xyz (laptop)","code":"DUPLICATE_KEY"})json"));
     ASSERT_EQ(messageOf(add("/k/id")), "");
     EXPECT_EQ(out.str(),
               "Key already registered. Linked local key for 'orvex ssh':\n"
               "  Fingerprint: SHA256:xyz\n"
               "  Private key: /k/id\n");
-    EXPECT_EQ(readFile(dir.path("cfg.yaml")),
-              "server_url: " + server.url() + "\napi_key: key-1\nssh_keys:\n    SHA256:xyz: /k/id\n");
+    EXPECT_EQ(
+        readFile(dir.path("cfg.yaml")),
+        "server_url: " + server.url() + "\napi_key: key-1\nssh_keys:\n    SHA256:xyz: /k/id\n");
 }
 
 TEST_F(SSHKeysAdd, DuplicateWithoutPathIsTheServiceError) {
@@ -151,8 +155,10 @@ TEST_F(SSHKeysAdd, DuplicateWithoutPathIsTheServiceError) {
 }
 
 TEST_F(SSHKeysAdd, RegisteredAndLinked) {
-    server.on("POST", "/v1/projects/p-1/keys",
-              Reply::json(201, R"({"id":"k1","name":"laptop","fingerprint":"SHA256:new","expires_at":"e"})"));
+    server.on(
+        "POST", "/v1/projects/p-1/keys",
+        Reply::json(201,
+                    R"({"id":"k1","name":"laptop","fingerprint":"SHA256:new","expires_at":"e"})"));
     cfg.SSHKeys = std::map<std::string, std::string>{{"SHA256:old", "/old"}};
     ASSERT_EQ(messageOf(add("/k/id")), "");
     EXPECT_EQ(out.str(),
@@ -165,7 +171,7 @@ TEST_F(SSHKeysAdd, RegisteredAndLinked) {
               "\n"
               "Key will be injected into VMs at spawn time.\n");
     EXPECT_EQ(cfg.SSHKeys, (std::map<std::string, std::string>{{"SHA256:new", "/k/id"},
-                                                                {"SHA256:old", "/old"}}));
+                                                               {"SHA256:old", "/old"}}));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body, R"({"name":"laptop","public_key":"ssh-ed25519 AAAA"})");

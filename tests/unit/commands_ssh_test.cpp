@@ -24,8 +24,8 @@ TEST(LooksLikeVMID, ShapeOnly) {
         {"2222", true},
         {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", true},
         {"----", true},
-        {"abc", false},     // too short
-        {"abcg", false},    // a letter beyond f
+        {"abc", false},   // too short
+        {"abcg", false},  // a letter beyond f
         {"12.4", false},
         {"ab cd", false},
         {"", false},
@@ -92,16 +92,16 @@ TEST(FindInPath, FirstExecutableRegularFile) {
     for (const char* d : {"a", "b", "c", "d"}) {
         mkdir(dir.path(d).c_str(), 0755);
     }
-    mkdir(dir.path("a/ssh").c_str(), 0755);         // a directory is skipped
-    writeFile(dir.path("b/ssh"), "#!/bin/sh\n");    // not executable: skipped
+    mkdir(dir.path("a/ssh").c_str(), 0755);       // a directory is skipped
+    writeFile(dir.path("b/ssh"), "#!/bin/sh\n");  // not executable: skipped
     chmod(dir.path("b/ssh").c_str(), 0644);
     writeFile(dir.path("c/ssh"), "#!/bin/sh\n");
     chmod(dir.path("c/ssh").c_str(), 0755);
     writeFile(dir.path("d/ssh"), "#!/bin/sh\n");
     chmod(dir.path("d/ssh").c_str(), 0755);
 
-    ScopedEnv path("PATH", dir.path("a") + ":" + dir.path("b") + ":" + dir.path("c") + ":" +
-                               dir.path("d"));
+    ScopedEnv path("PATH",
+                   dir.path("a") + ":" + dir.path("b") + ":" + dir.path("c") + ":" + dir.path("d"));
     EXPECT_EQ(findInPath("ssh"), dir.path("c/ssh"));
 
     ScopedEnv none("PATH", dir.path("a") + ":" + dir.path("b"));

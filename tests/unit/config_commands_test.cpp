@@ -10,9 +10,9 @@ namespace orvex::commands {
 namespace {
 
 using config::Config;
+using config::testutil::readFile;
 using config::testutil::ScopedEnv;
 using config::testutil::TempDir;
-using config::testutil::readFile;
 using config::testutil::writeFile;
 
 std::string show(const Config& cfg) {
@@ -23,9 +23,10 @@ std::string show(const Config& cfg) {
 
 TEST(ConfigShow, Defaults) {
     EXPECT_EQ(show(config::defaultConfig()),
-              "Server URL:   " + config::defaultServerURL() + "\n"
-              "API Key:      (not set)\n"
-              "SSH Identity: (not set - using system default)\n");
+              "Server URL:   " + config::defaultServerURL() +
+                  "\n"
+                  "API Key:      (not set)\n"
+                  "SSH Identity: (not set - using system default)\n");
 }
 
 TEST(ConfigShow, EverythingSet) {
@@ -117,7 +118,8 @@ TEST_F(ConfigSet, AnyEntryPassesTheExistenceCheck) {
     std::filesystem::create_directory(home.path("dir"));
     writeFile(home.path("file"), "");
     std::filesystem::create_symlink("file", home.path("link"));
-    for (const std::string& path : {home.path("dir"), home.path("file"), home.path("link"), std::string("/dev/null")}) {
+    for (const std::string& path :
+         {home.path("dir"), home.path("file"), home.path("link"), std::string("/dev/null")}) {
         Config cfg;
         EXPECT_TRUE(set(cfg, "ssh.identity", path).has_value()) << path;
         EXPECT_EQ(config::LoadFrom(savePath).value().SSHIdentity, path);
@@ -160,7 +162,8 @@ TEST_F(ConfigSet, OnlySSHIdentityCanBeSet) {
         Config cfg;
         auto got = set(cfg, key, "/dev/null");
         ASSERT_FALSE(got.has_value());
-        EXPECT_EQ(got.error().message(), "unknown config key: " + key + "\nAvailable keys: ssh.identity");
+        EXPECT_EQ(got.error().message(),
+                  "unknown config key: " + key + "\nAvailable keys: ssh.identity");
     }
     EXPECT_FALSE(std::filesystem::exists(home.path(".orvex")));
 }

@@ -36,8 +36,9 @@ TEST(ConfigEncode, FullRecordInKeyOrderWithSortedKeys) {
         .ServerURL = "https://h",
         .APIKey = "k",
         .SSHIdentity = "/home/u/.ssh/id_ed25519",
-        .SSHKeys = std::map<std::string, std::string>{
-            {"SHA256:zz", "/k/z"}, {"MD5:aa:bb", "/k/a"}, {"true", "/k/t"}},
+        .SSHKeys =
+            std::map<std::string, std::string>{
+                {"SHA256:zz", "/k/z"}, {"MD5:aa:bb", "/k/a"}, {"true", "/k/t"}},
     };
     EXPECT_EQ(encoded(c),
               "server_url: https://h\n"
@@ -50,20 +51,47 @@ TEST(ConfigEncode, FullRecordInKeyOrderWithSortedKeys) {
 }
 
 TEST(ConfigEncode, TextsOfOtherTypesAreDoubleQuoted) {
-    for (const std::string s :
-         {"true", "False", "YES", "no", "On", "OFF", "y", "N", "null", "NULL", "~", "0", "-1",
-          "+12", "0x1F", "0o17", "017", "0b101", "1_000", "1e3", "3.14", ".5", "1.", "-2.5E-3",
-          ".inf", "-.INF", ".NaN", "12:30:45", "2001-12-14", "2001-12-14t21:59:43.10-05:00",
-          "2001-12-14 21:59:43.10 -5", "<<", "="}) {
+    for (const std::string s : {"true",
+                                "False",
+                                "YES",
+                                "no",
+                                "On",
+                                "OFF",
+                                "y",
+                                "N",
+                                "null",
+                                "NULL",
+                                "~",
+                                "0",
+                                "-1",
+                                "+12",
+                                "0x1F",
+                                "0o17",
+                                "017",
+                                "0b101",
+                                "1_000",
+                                "1e3",
+                                "3.14",
+                                ".5",
+                                "1.",
+                                "-2.5E-3",
+                                ".inf",
+                                "-.INF",
+                                ".NaN",
+                                "12:30:45",
+                                "2001-12-14",
+                                "2001-12-14t21:59:43.10-05:00",
+                                "2001-12-14 21:59:43.10 -5",
+                                "<<",
+                                "="}) {
         EXPECT_EQ(yamlScalar(s), "\"" + s + "\"") << s;
     }
 }
 
 TEST(ConfigEncode, OrdinaryTextsStayPlain) {
-    for (const std::string s :
-         {"https://api.orvex.dev", "/home/u/.ssh/id_ed25519", "SHA256:abc+/=", "~/x", "ak_live_x",
-          "é", "a,b", "x]", "a#b", "a:b", "it's", "1password", "v1.2.3", "2001-12", "truex",
-          "..."}) {
+    for (const std::string s : {"https://api.orvex.dev", "/home/u/.ssh/id_ed25519",
+                                "SHA256:abc+/=", "~/x", "ak_live_x", "é", "a,b", "x]", "a#b", "a:b",
+                                "it's", "1password", "v1.2.3", "2001-12", "truex", "..."}) {
         EXPECT_EQ(yamlScalar(s), s) << s;
     }
 }
@@ -79,12 +107,64 @@ TEST(ConfigEncode, EscapesInsideDoubleQuotes) {
 
 // The texts a writer is most likely to get wrong, each in every field of the record.
 const std::string kAwkward[] = {
-    "SHA256:abc+/=", "~/x", "-x", "a: b", "a #b", " lead", "trail ", "true", "null", "0x1F",
-    "1e3", "2001-12-14", "", "line\nbreak", "tab\tin", "é", "'quoted'", "\"dq\"", "~", "-",
-    "?", ":", "#", "a:", "- x", "? x", "! tag", "&anchor", "*alias", "|", ">", "%x", "@x",
-    "`x", "[x]", "{x}", ",x", "a\\b", "\\", "---", "...", "\r\n", "\x01\x1b\x7f", std::string("nul\0in", 6),
-    "\xc2\x85nel", "\xe2\x80\xa8", "\xef\xbb\xbf" "bom", "\xff\xfe not utf8", "  ", "\t",
-    "a  #b", "x # y", "http://h/a#frag", "C:\\path", "'", "\"", "'\"mixed\"'",
+    "SHA256:abc+/=",
+    "~/x",
+    "-x",
+    "a: b",
+    "a #b",
+    " lead",
+    "trail ",
+    "true",
+    "null",
+    "0x1F",
+    "1e3",
+    "2001-12-14",
+    "",
+    "line\nbreak",
+    "tab\tin",
+    "é",
+    "'quoted'",
+    "\"dq\"",
+    "~",
+    "-",
+    "?",
+    ":",
+    "#",
+    "a:",
+    "- x",
+    "? x",
+    "! tag",
+    "&anchor",
+    "*alias",
+    "|",
+    ">",
+    "%x",
+    "@x",
+    "`x",
+    "[x]",
+    "{x}",
+    ",x",
+    "a\\b",
+    "\\",
+    "---",
+    "...",
+    "\r\n",
+    "\x01\x1b\x7f",
+    std::string("nul\0in", 6),
+    "\xc2\x85nel",
+    "\xe2\x80\xa8",
+    "\xef\xbb\xbf"
+    "bom",
+    "\xff\xfe not utf8",
+    "  ",
+    "\t",
+    "a  #b",
+    "x # y",
+    "http://h/a#frag",
+    "C:\\path",
+    "'",
+    "\"",
+    "'\"mixed\"'",
 };
 
 TEST(ConfigEncode, AwkwardTextsReadBackUnchanged) {
@@ -104,7 +184,8 @@ TEST(ConfigEncode, AwkwardTextsReadBackUnchanged) {
 
 TEST(ConfigEncode, AllAwkwardFingerprintsInOneMap) {
     TempDir dir;
-    Config c{.ServerURL = "https://h", .APIKey = "k", .SSHKeys = std::map<std::string, std::string>{}};
+    Config c{
+        .ServerURL = "https://h", .APIKey = "k", .SSHKeys = std::map<std::string, std::string>{}};
     for (const std::string& s : kAwkward) {
         (*c.SSHKeys)[s] = "/keys/" + s;
     }
@@ -134,9 +215,9 @@ TEST(ConfigEncode, FingerprintTooLongForAKeyIsAnError) {
         const Config c{.SSHKeys = std::map<std::string, std::string>{{fp, "/k"}}};
         auto text = encode(c);
         ASSERT_FALSE(text.has_value());
-        EXPECT_EQ(text.error().message(),
-                  "ssh_keys: a fingerprint of " + std::to_string(fp.size()) +
-                      " bytes is too long for a YAML key");
+        EXPECT_EQ(text.error().message(), "ssh_keys: a fingerprint of " +
+                                              std::to_string(fp.size()) +
+                                              " bytes is too long for a YAML key");
     }
 }
 

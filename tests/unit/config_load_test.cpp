@@ -98,12 +98,14 @@ TEST(ConfigLoad, KeysInTheFileReplaceDefaults) {
         {"---\n...\n", defaultConfig()},
         {"ssh_keys:\n    SHA256:b: /k/b\n    \"SHA256:a\": /k/a\n",
          {.ServerURL = defaultServerURL(),
-          .SSHKeys = std::map<std::string, std::string>{{"SHA256:a", "/k/a"}, {"SHA256:b", "/k/b"}}}},
+          .SSHKeys =
+              std::map<std::string, std::string>{{"SHA256:a", "/k/a"}, {"SHA256:b", "/k/b"}}}},
         {"ssh_keys: {}\n",
          {.ServerURL = defaultServerURL(), .SSHKeys = std::map<std::string, std::string>{}}},
         {"ssh_keys:\n", defaultConfig()},
         {"ssh_keys:\n  fp:\n",
-         {.ServerURL = defaultServerURL(), .SSHKeys = std::map<std::string, std::string>{{"fp", ""}}}},
+         {.ServerURL = defaultServerURL(),
+          .SSHKeys = std::map<std::string, std::string>{{"fp", ""}}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(loadText(dir, c.text), c.want) << c.text;

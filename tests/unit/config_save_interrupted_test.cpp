@@ -2,11 +2,11 @@
 // syncs the new text in its temporary file, the moment before the rename, so that what
 // happens to that file does not depend on timing.
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <algorithm>
 
@@ -30,7 +30,8 @@ struct Command {
 
     static Command orvex(const TempDir& home, const std::vector<std::string>& args) {
         const char* bin = std::getenv("ORVEX_BIN");
-        Command c{{bin != nullptr ? bin : "ORVEX_BIN is not set"}, {"HOME=" + home.path(), "LANG=C"}};
+        Command c{{bin != nullptr ? bin : "ORVEX_BIN is not set"},
+                  {"HOME=" + home.path(), "LANG=C"}};
         c.argv.insert(c.argv.end(), args.begin(), args.end());
         for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name)) {
@@ -96,7 +97,8 @@ public:
             pid_ = -1;
             return;
         }
-        ptrace(PTRACE_SETOPTIONS, pid_, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+        ptrace(PTRACE_SETOPTIONS, pid_, nullptr,
+               reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
         long pass = 0;  // a signal meant for the program goes on to it
         while (ptrace(PTRACE_SYSCALL, pid_, nullptr, reinterpret_cast<void*>(pass)) == 0) {
             status = waitFor(pid_);
@@ -106,8 +108,11 @@ public:
             }
             pass = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
             __ptrace_syscall_info info{};
-            if (pass == 0 && ptrace(PTRACE_GET_SYSCALL_INFO, pid_, reinterpret_cast<void*>(sizeof info), &info) > 0 &&
-                info.op == PTRACE_SYSCALL_INFO_ENTRY && std::ranges::count(calls, static_cast<long>(info.entry.nr)) > 0) {
+            if (pass == 0 &&
+                ptrace(PTRACE_GET_SYSCALL_INFO, pid_, reinterpret_cast<void*>(sizeof info), &info) >
+                    0 &&
+                info.op == PTRACE_SYSCALL_INFO_ENTRY &&
+                std::ranges::count(calls, static_cast<long>(info.entry.nr)) > 0) {
                 held_ = true;
                 return;
             }
@@ -196,7 +201,8 @@ TEST(ConfigSaveInterrupted, AKilledSaveLeavesItsTemporaryToTheNextSave) {
     EXPECT_EQ(run(setIdentity(home, "b")), 0);
 
     EXPECT_EQ(home.list(".orvex"), std::vector<std::string>{"config.yaml"});
-    EXPECT_EQ(readFile(home.path(".orvex/config.yaml")), kOld + "ssh_identity: " + home.path(".ssh/b") + "\n");
+    EXPECT_EQ(readFile(home.path(".orvex/config.yaml")),
+              kOld + "ssh_identity: " + home.path(".ssh/b") + "\n");
 }
 
 TEST(ConfigSaveInterrupted, ASaveUnderWayKeepsItsTemporaryWhileAnotherSaves) {
@@ -213,7 +219,8 @@ TEST(ConfigSaveInterrupted, ASaveUnderWayKeepsItsTemporaryWhileAnotherSaves) {
     const int status = first.release();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(home.list(".orvex"), std::vector<std::string>{"config.yaml"});
-    EXPECT_EQ(readFile(home.path(".orvex/config.yaml")), kOld + "ssh_identity: " + home.path(".ssh/a") + "\n");
+    EXPECT_EQ(readFile(home.path(".orvex/config.yaml")),
+              kOld + "ssh_identity: " + home.path(".ssh/a") + "\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -147,12 +147,16 @@ TEST(ConfigSave, FailuresNameTheirStep) {
     const struct {
         std::string path, want;
     } cases[] = {
-        {dir.path("file/config.yaml"), "create config dir: mkdir " + dir.path("file") + ": not a directory"},
-        {dir.path("file/sub/config.yaml"), "create config dir: mkdir " + dir.path("file") + ": not a directory"},
+        {dir.path("file/config.yaml"),
+         "create config dir: mkdir " + dir.path("file") + ": not a directory"},
+        {dir.path("file/sub/config.yaml"),
+         "create config dir: mkdir " + dir.path("file") + ": not a directory"},
         {"", "write config: open : no such file or directory"},
         {dir.path("dir"), "write config: open " + dir.path("dir") + ": is a directory"},
-        {dir.path("loop-a"), "write config: open " + dir.path("loop-a") + ": too many levels of symbolic links"},
-        {dir.path("lost"), "write config: open " + dir.path("lost") + ": no such file or directory"},
+        {dir.path("loop-a"),
+         "write config: open " + dir.path("loop-a") + ": too many levels of symbolic links"},
+        {dir.path("lost"),
+         "write config: open " + dir.path("lost") + ": no such file or directory"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(saveError(kRecord, c.path), c.want);
@@ -215,7 +219,8 @@ void saveUnderSizeLimit(int out, const std::string& path) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
         _exit(3);
     }
-    const Config big{.ServerURL = "https://new", .APIKey = "k", .SSHIdentity = std::string(1 << 20, 'x')};
+    const Config big{
+        .ServerURL = "https://new", .APIKey = "k", .SSHIdentity = std::string(1 << 20, 'x')};
     auto saved = big.SaveTo(path);
     const std::string msg = saved ? "saved" : saved.error().message();
     if (write(out, msg.data(), msg.size()) < 0) {
@@ -230,7 +235,8 @@ TEST(ConfigSave, AFailedWriteLeavesTheOldFileByteForByte) {
     writeFile(path, old);
     chmod(path.c_str(), 0640);
 
-    EXPECT_EQ(inChild(saveUnderSizeLimit, path), "write config: write " + path + ": file too large");
+    EXPECT_EQ(inChild(saveUnderSizeLimit, path),
+              "write config: write " + path + ": file too large");
 
     EXPECT_EQ(readFile(path), old);
     EXPECT_EQ(modeOf(path), 0640);

@@ -9,14 +9,10 @@ TEST(Quote, EscapesLikeAGoQuotedString) {
     const struct {
         std::string in, want;
     } cases[] = {
-        {"abc", R"("abc")"},
-        {"", R"("")"},
-        {"a\"b\\c", R"("a\"b\\c")"},
-        {"tab\there\nnl", R"("tab\there\nnl")"},
-        {"\x1b[0m", R"("\x1b[0m")"},
-        {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
-        {"\xff", R"("\xff")"},
-        {"\xe2\x80\xa8", R"("\u2028")"},
+        {"abc", R"("abc")"},         {"", R"("")"},
+        {"a\"b\\c", R"("a\"b\\c")"}, {"tab\there\nnl", R"("tab\there\nnl")"},
+        {"\x1b[0m", R"("\x1b[0m")"}, {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+        {"\xff", R"("\xff")"},       {"\xe2\x80\xa8", R"("\u2028")"},
         {"\xc2\xa0", R"("\u00a0")"},
     };
     for (const auto& c : cases) EXPECT_EQ(quote(c.in), c.want) << c.in;
@@ -28,19 +24,24 @@ TEST(Quote, EscapesAllButGraphicCharacters) {
     const struct {
         std::string in, want;
     } cases[] = {
-        {"\xcd\xb8", R"("\u0378")"},                    // unassigned
+        {"\xcd\xb8", R"("\u0378")"},                      // unassigned
         {"soft\xc2\xadhyphen", R"("soft\u00adhyphen")"},  // format
         {"zero\xe2\x80\x8bwidth", R"("zero\u200bwidth")"},
-        {"\xef\xbb\xbf" "bom", R"("\ufeffbom")"},
-        {"\xee\x80\x80", R"("\ue000")"},                // private use
+        {"\xef\xbb\xbf"
+         "bom",
+         R"("\ufeffbom")"},
+        {"\xee\x80\x80", R"("\ue000")"},  // private use
         {"\xf3\xb0\x80\x80", R"("\U000f0000")"},
-        {"\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},        // noncharacter
+        {"\xf4\x8f\xbf\xbf", R"("\U0010ffff")"},  // noncharacter
         {"\xef\xbf\xbe", R"("\ufffe")"},
-        {"\xf3\xa0\x80\x81", R"("\U000e0001")"},        // tag
-        {"a\xc2\xa0" "b\xe3\x80\x80" "c", R"("a\u00a0b\u3000c")"},  // spaces but the ASCII one
+        {"\xf3\xa0\x80\x81", R"("\U000e0001")"},  // tag
+        {"a\xc2\xa0"
+         "b\xe3\x80\x80"
+         "c",
+         R"("a\u00a0b\u3000c")"},  // spaces but the ASCII one
         {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u2028\u2029")"},
         {"\xc2\x85", R"("\u0085")"},
-        {"\xed\xa0\x80", R"("\xed\xa0\x80")"},         // a surrogate's bytes
+        {"\xed\xa0\x80", R"("\xed\xa0\x80")"},  // a surrogate's bytes
         {"a b\t\x7f", R"("a b\t\x7f")"},
         // Shown as they are: marks, symbols, emoji, letters beyond the first plane.
         {"e\xcc\x81", "\"e\xcc\x81\""},
@@ -70,7 +71,7 @@ TEST(Quote, TheFirstCharacterWhole) {
         {"\xc2\xa0", R"('\u00a0')"},
         {"\xc2\x85", R"('\u0085')"},
         {"\xff", R"('\xff')"},
-        {"\xc3", R"('\xc3')"},          // cut short
+        {"\xc3", R"('\xc3')"},  // cut short
         {"\xc3x", R"('\xc3')"},
         {"\xed\xa0\x80", R"('\xed')"},  // a surrogate
         {"\xc0\xaf", R"('\xc0')"},      // overlong

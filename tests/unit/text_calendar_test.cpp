@@ -33,7 +33,8 @@ TEST(Calendar, CountsDaysFromTheEpoch) {
     for (int year = 1900; year < 2300; ++year) {
         for (int month = 1; month <= 12; ++month) {
             for (int day = 1; day <= daysInMonth(year, month); ++day) {
-                ASSERT_EQ(daysFromCivil(year, month, day), expected) << year << "-" << month << "-" << day;
+                ASSERT_EQ(daysFromCivil(year, month, day), expected)
+                    << year << "-" << month << "-" << day;
                 ++expected;
             }
         }

@@ -18,9 +18,15 @@ TEST(ControlEscape, ControlCharactersBecomeVisible) {
         {"a title change", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
         {"clear screen", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
         {"carriage return, NUL, DEL", std::string("a\rb\0c\x7f", 6), "a\\x0db\\x00c\\x7f"},
-        {"a C1 control in UTF-8 (CSI)", "\xc2\x9b" "31m", "\\u009b31m"},
+        {"a C1 control in UTF-8 (CSI)",
+         "\xc2\x9b"
+         "31m",
+         "\\u009b31m"},
         {"the first and last C1 code points", "\xc2\x80\xc2\x9f", "\\u0080\\u009f"},
-        {"a stray CSI byte", "\x9b" "31m", "\\x9b31m"},
+        {"a stray CSI byte",
+         "\x9b"
+         "31m",
+         "\\x9b31m"},
         {"a continuation byte without its lead", "a\x80", "a\\x80"},
         {"a cut-off sequence: its lead stays, its 0x80 byte is escaped", "\xe2\x80", "\xe2\\x80"},
         {"other bytes that are not UTF-8 stay", "\xff\xa0\xc0", "\xff\xa0\xc0"},
@@ -75,7 +81,9 @@ TEST(ControlEscape, EveryByteValueAfterEveryNeighbour) {
 // A character that begins before the stop is read whole, so a caller that stops
 // anywhere sees each character once.
 TEST(ControlEscape, AWalkThatStopsInsideACharacterFinishesIt) {
-    const std::string text = "ab\xc2\x9b" "cd";
+    const std::string text =
+        "ab\xc2\x9b"
+        "cd";
     std::string out;
     const size_t end = escapeControls(text, 0, 3, [&out](std::string_view s) { out += s; });
     EXPECT_EQ(end, 4u);

@@ -1,5 +1,5 @@
-#include "text/json_string.hpp"
 #include "json/writer.hpp"
+#include "text/json_string.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST(JsonWriter, EscapesStrings) {
         {"\x7f", "\"\x7f\""},
         {"<script>&amp;</script>", R"("\u003cscript\u003e\u0026amp;\u003c/script\u003e")"},
         {"line\xe2\x80\xa8para\xe2\x80\xa9", R"("line\u2028para\u2029")"},
-        {"caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80\""},
+        {"caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80",
+         "\"caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80\""},
         {"bad\xff", R"("bad\ufffd")"},
         {"cut\xe2\x82", R"("cut\ufffd\ufffd")"},
         {"surrogate\xed\xa0\x80", R"("surrogate\ufffd\ufffd\ufffd")"},

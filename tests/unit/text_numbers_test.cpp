@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <locale>
 #include <limits>
+#include <locale>
 
 namespace orvex::text {
 namespace {
@@ -19,11 +19,11 @@ TEST(FormatFixed2, RoundsTheExactValueToTwoDecimals) {
         {3, "3.00"},
         {1234.5, "1234.50"},
         {1234567.891, "1234567.89"},
-        {0.125, "0.12"},   // an exact tie goes to the even digit
+        {0.125, "0.12"},  // an exact tie goes to the even digit
         {0.375, "0.38"},
         {-0.125, "-0.12"},
-        {0.005, "0.01"},   // stored a little above 0.005
-        {2.675, "2.67"},   // stored a little below 2.675
+        {0.005, "0.01"},  // stored a little above 0.005
+        {2.675, "2.67"},  // stored a little below 2.675
         {1.005, "1.00"},
         {0.995, "0.99"},
         {9.995, "9.99"},

@@ -13,7 +13,8 @@ namespace {
 
 TEST(OutputFilter, PiecesAreEscapedAsTheWholeText) {
     const std::string text =
-        "plain\t\xc3\xa9t\xc3\xa9\n\x1b]0;title\x07 \xc2\x9b" "31m \x9b \xe2\x80\x94 end";
+        "plain\t\xc3\xa9t\xc3\xa9\n\x1b]0;title\x07 \xc2\x9b"
+        "31m \x9b \xe2\x80\x94 end";
     for (size_t piece = 1; piece <= 9; ++piece) {
         EXPECT_EQ(throughFilter(text, piece), text::escapeControls(text)) << "pieces of " << piece;
     }
@@ -25,10 +26,11 @@ TEST(OutputFilter, PiecesAreEscapedAsTheWholeText) {
 TEST(OutputFilter, ACharacterAcrossTheBufferEndIsSeenWhole) {
     for (size_t end : {size_t{40000}, size_t{64 * 1024}}) {
         for (size_t filler = end - 6; filler <= end + 2; ++filler) {
-            const std::string text =
-                std::string(filler, 'x') + "\xc2\x9b\xe2\x80\x94\x1b" + "tail" + std::string(filler, 'y');
+            const std::string text = std::string(filler, 'x') + "\xc2\x9b\xe2\x80\x94\x1b" +
+                                     "tail" + std::string(filler, 'y');
             for (size_t piece : {text.size(), size_t{4096}, size_t{40000}}) {
-                EXPECT_EQ(throughFilter(text, piece), text::escapeControls(text)) << filler << " " << piece;
+                EXPECT_EQ(throughFilter(text, piece), text::escapeControls(text))
+                    << filler << " " << piece;
             }
         }
     }

@@ -64,8 +64,8 @@ TEST(Printable, AgreesWithTheUnicodeDatabase) {
     }
     const std::string version = databaseVersion();
     if (version != printableUnicodeVersion()) {
-        GTEST_SKIP() << "the table is of Unicode " << printableUnicodeVersion() << ", "
-                     << kDatabase << " of Unicode " << version;
+        GTEST_SKIP() << "the table is of Unicode " << printableUnicodeVersion() << ", " << kDatabase
+                     << " of Unicode " << version;
     }
     const std::vector<bool> want = printableByDatabase(in);
     int wrong = 0;

@@ -55,10 +55,10 @@ TEST(TrimSpace, RemovesUnicodeWhiteSpaceAtBothEnds) {
         {"", ""},
         {"  \t\r\n", ""},
         {" a b ", "a b"},
-        {"\xc2\xa0x\xc2\xa0", "x"},             // no-break spaces
-        {"\xe3\x80\x80x\xe2\x80\x80", "x"},     // ideographic space, en quad
-        {"\xc3\xa9", "\xc3\xa9"},               // é is no space
-        {"x\xff ", "x\xff"},                    // an invalid byte is kept
+        {"\xc2\xa0x\xc2\xa0", "x"},          // no-break spaces
+        {"\xe3\x80\x80x\xe2\x80\x80", "x"},  // ideographic space, en quad
+        {"\xc3\xa9", "\xc3\xa9"},            // é is no space
+        {"x\xff ", "x\xff"},                 // an invalid byte is kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text::trimSpace(c.in), c.want) << c.in;

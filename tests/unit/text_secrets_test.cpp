@@ -44,14 +44,15 @@ TEST(Secrets, FormsOfAPrivateKeyFile) {
         "-----END OPENSSH PRIVATE KEY-----\r\n";
     addSecret(key);
     EXPECT_TRUE(isForm(key.substr(0, key.size() - 2)));
-    EXPECT_TRUE(isForm(
-        "-----BEGIN OPENSSH PRIVATE KEY-----\\r\\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAE\\r\\n"
-        "Zm9vYmFy/+9=\\r\\nAAA=\\r\\n-----END OPENSSH PRIVATE KEY-----"));
+    EXPECT_TRUE(
+        isForm("-----BEGIN OPENSSH PRIVATE KEY-----\\r\\nb3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAE\\r\\n"
+               "Zm9vYmFy/+9=\\r\\nAAA=\\r\\n-----END OPENSSH PRIVATE KEY-----"));
     EXPECT_TRUE(isForm("b3BlbnNzaC1rZXktdjEAAAAABG5vbmUAAAAE"));
     EXPECT_TRUE(isForm("Zm9vYmFy/+9="));
     EXPECT_FALSE(isForm("AAA="));  // too short to tell from ordinary text
     EXPECT_FALSE(isForm("-----BEGIN OPENSSH PRIVATE KEY-----"));
-    EXPECT_EQ(term::throughFilter("got -----BEGIN OPENSSH PRIVATE KEY----- then Zm9vYmFy/+9= and AAA=", 7),
+    EXPECT_EQ(term::throughFilter(
+                  "got -----BEGIN OPENSSH PRIVATE KEY----- then Zm9vYmFy/+9= and AAA=", 7),
               "got -----BEGIN OPENSSH PRIVATE KEY----- then ******** and AAA=");
 }
 
@@ -66,9 +67,11 @@ TEST(Secrets, MaskedAcrossPiecesAndTheBufferEnd) {
     }
     for (size_t end : {size_t{40000}, size_t{64 * 1024}}) {
         for (size_t filler = end - 40; filler <= end + 2; ++filler) {
-            const std::string longText = std::string(filler, 'x') + secret + "\x1b" + std::string(end, 'y');
+            const std::string longText =
+                std::string(filler, 'x') + secret + "\x1b" + std::string(end, 'y');
             for (size_t piece : {size_t{4096}, size_t{40000}, longText.size()}) {
-                EXPECT_EQ(term::throughFilter(longText, piece), std::string(filler, 'x') + "********\\x1b" + std::string(end, 'y'))
+                EXPECT_EQ(term::throughFilter(longText, piece),
+                          std::string(filler, 'x') + "********\\x1b" + std::string(end, 'y'))
                     << filler << " " << piece;
             }
         }
@@ -84,7 +87,8 @@ TEST(Secrets, ASecretLargerThanTheBufferIsMaskedWhole) {
     }
     addSecret(secret);
     for (size_t piece : {size_t{4096}, size_t{300 * 1024}}) {
-        EXPECT_EQ(term::throughFilter("begin " + secret + " end\n", piece), "begin ******** end\n") << piece;
+        EXPECT_EQ(term::throughFilter("begin " + secret + " end\n", piece), "begin ******** end\n")
+            << piece;
     }
 }
 

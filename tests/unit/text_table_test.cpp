@@ -21,8 +21,7 @@ TEST(Table, AlignsColumnsToTheWidestCellPlusTwo) {
         const char* name;
         std::string in, want;
     } cases[] = {
-        {"mixed widths",
-         "ID\tNAME\tSTATUS\nvm-1\tweb\trunning\nvm-1234\tdatabase\tstopped\n",
+        {"mixed widths", "ID\tNAME\tSTATUS\nvm-1\tweb\trunning\nvm-1234\tdatabase\tstopped\n",
          "ID       NAME      STATUS\n"
          "vm-1     web       running\n"
          "vm-1234  database  stopped\n"},
@@ -30,22 +29,18 @@ TEST(Table, AlignsColumnsToTheWidestCellPlusTwo) {
          "x\tvery-long-trailing-text\nyy\tz\n",
          "x   very-long-trailing-text\n"
          "yy  z\n"},
-        {"a line without tabs ends every column",
-         "a\tb\nccc-long\ndddd\te\n",
+        {"a line without tabs ends every column", "a\tb\nccc-long\ndddd\te\n",
          "a  b\n"
          "ccc-long\n"
          "dddd  e\n"},
-        {"a line with fewer cells ends only the columns it lacks",
-         "a\tbb\tc\naaaa\tx\na\tb\tc\n",
+        {"a line with fewer cells ends only the columns it lacks", "a\tbb\tc\naaaa\tx\na\tb\tc\n",
          "a     bb  c\n"
          "aaaa  x\n"
          "a     b  c\n"},
-        {"empty cells: a column of empty cells is two wide",
-         "\t\tz\na\t\tz\n",
+        {"empty cells: a column of empty cells is two wide", "\t\tz\na\t\tz\n",
          "     z\n"
          "a    z\n"},
-        {"empty lines end columns too",
-         "a\tb\n\nlonger\tc\n",
+        {"empty lines end columns too", "a\tb\n\nlonger\tc\n",
          "a  b\n"
          "\n"
          "longer  c\n"},
@@ -65,12 +60,10 @@ TEST(Table, AlignsColumnsToTheWidestCellPlusTwo) {
          "\x1b[2J  x\n"
          "\xc2\x9b   y\n"
          "abcdefg  z\n"},
-        {"a last line without a newline is aligned and written as it is",
-         "a\tb\nccc\td",
+        {"a last line without a newline is aligned and written as it is", "a\tb\nccc\td",
          "a    b\n"
          "ccc  d"},
-        {"a last line ending in a tab is a cell of its column",
-         "a\tb\nccc\t",
+        {"a last line ending in a tab is a cell of its column", "a\tb\nccc\t",
          "a    b\n"
          "ccc  "},
         {"plain text passes unchanged", "hello\nworld\n", "hello\nworld\n"},
@@ -138,8 +131,9 @@ TEST(Table, CellsOfEveryLengthAlign) {
                   cell + "\xC3\xA9" + std::string(3, ' ') + "end\n" + cell + "yy  z\n")
             << i;
         // A control character counts as wide as its escape (\x07) wherever it stands.
-        EXPECT_EQ(aligned(cell + "\a\tend\n" + cell + "y\tz\n"),
-                  cell + "\a" + std::string(2, ' ') + "end\n" + cell + "y" + std::string(5, ' ') + "z\n")
+        EXPECT_EQ(
+            aligned(cell + "\a\tend\n" + cell + "y\tz\n"),
+            cell + "\a" + std::string(2, ' ') + "end\n" + cell + "y" + std::string(5, ' ') + "z\n")
             << i;
     }
 }
@@ -190,7 +184,8 @@ TEST(Table, LargeTablesAreWrittenInFewChunks) {
     const std::string text = buf.str();
     EXPECT_LT(buf.writes, 200);
     EXPECT_EQ(text.substr(0, 20), "vm-0      small  0\nv");
-    EXPECT_NE(text.find("\nvm-99999  small  4\nrows without tabs\nplain line 0\n"), std::string::npos);
+    EXPECT_NE(text.find("\nvm-99999  small  4\nrows without tabs\nplain line 0\n"),
+              std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 18), "\nplain line 99999\n");
 }
 

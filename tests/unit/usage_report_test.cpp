@@ -29,12 +29,13 @@ std::string report(const ListUsageResponse& usage, const char* now) {
 
 TEST(UsageReport, RunningVMsAreTimedUpToNow) {
     const ListUsageResponse usage{
-        .Records = std::vector<UsageRecordResponse>{
-            running("vm-45m", "2026-01-15T10:00:00Z"),
-            running("vm-offset", "2026-01-15T06:00:00-05:00"),  // 11:00 UTC, after now
-            running("vm-skew", "2026-01-15T10:50:00Z"),          // five minutes ahead
-            running("vm-frac", "2026-01-15T10:44:00.5Z"),        // 59.5 seconds
-        },
+        .Records =
+            std::vector<UsageRecordResponse>{
+                running("vm-45m", "2026-01-15T10:00:00Z"),
+                running("vm-offset", "2026-01-15T06:00:00-05:00"),  // 11:00 UTC, after now
+                running("vm-skew", "2026-01-15T10:50:00Z"),         // five minutes ahead
+                running("vm-frac", "2026-01-15T10:44:00.5Z"),       // 59.5 seconds
+            },
         .Count = 4,
         .TotalOCUs = 0.125,
     };

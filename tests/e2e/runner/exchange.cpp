@@ -88,7 +88,8 @@ Outcome<Reply> parseReply(const Block& b, const Case& c, const Vars& vars) {
             return failure(b.header + ": expected \"Name: value\", got: " + split.head[i]);
         }
         size_t start = line->find_first_not_of(' ', colon + 1);
-        reply.headers.emplace_back(line->substr(0, colon), start == std::string::npos ? "" : line->substr(start));
+        reply.headers.emplace_back(line->substr(0, colon),
+                                   start == std::string::npos ? "" : line->substr(start));
     }
     if (split.rest) {
         auto body = expand(*split.rest, vars);
@@ -136,7 +137,8 @@ std::string describe(const RecordedRequest& r, const Vars& vars) {
 
 }  // namespace
 
-Outcome<> loadReplies(const Case& c, const Vars& vars, ScriptedServer& server, ScriptedServer& server2) {
+Outcome<> loadReplies(const Case& c, const Vars& vars, ScriptedServer& server,
+                      ScriptedServer& server2) {
     for (const Block* b : c.blocksOf("reply")) {
         auto reply = parseReply(*b, c, vars);
         if (!reply) {
@@ -151,7 +153,8 @@ Outcome<> loadReplies(const Case& c, const Vars& vars, ScriptedServer& server, S
     return {};
 }
 
-Outcome<std::vector<std::string>> checkRequests(const Case& c, bool second, const std::vector<RecordedRequest>& seen,
+Outcome<std::vector<std::string>> checkRequests(const Case& c, bool second,
+                                                const std::vector<RecordedRequest>& seen,
                                                 const Vars& vars) {
     std::vector<std::string> problems;
     if (c.anyRequests) {
@@ -160,7 +163,8 @@ Outcome<std::vector<std::string>> checkRequests(const Case& c, bool second, cons
     auto wanted = c.blocksOf("request");
     std::erase_if(wanted, [second](const Block* b) { return onSecondServer(*b) != second; });
     for (size_t k = 0; k < std::max(wanted.size(), seen.size()); ++k) {
-        std::string n = (second ? std::string(kSecondServer) + " " : "") + "request " + std::to_string(k + 1);
+        std::string n =
+            (second ? std::string(kSecondServer) + " " : "") + "request " + std::to_string(k + 1);
         if (k >= seen.size()) {
             problems.push_back(n + ": expected " + wanted[k]->words[1] + " " + wanted[k]->words[2] +
                                ", but the program made no more requests\n");

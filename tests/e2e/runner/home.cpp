@@ -45,11 +45,13 @@ std::string octal(mode_t mode) {
     return buf;
 }
 
-mode_t parseMode(const std::string& word) { return static_cast<mode_t>(std::strtoul(word.c_str(), nullptr, 8)); }
+mode_t parseMode(const std::string& word) {
+    return static_cast<mode_t>(std::strtoul(word.c_str(), nullptr, 8));
+}
 
 bool isLayout(const Block& b) {
-    return b.kind() == "file" || b.kind() == "dir" || b.kind() == "symlink" || b.kind() == "hardlink" ||
-           b.kind() == "fifo";
+    return b.kind() == "file" || b.kind() == "dir" || b.kind() == "symlink" ||
+           b.kind() == "hardlink" || b.kind() == "fifo";
 }
 
 Outcome<> makeParents(const std::string& path) {
@@ -61,7 +63,8 @@ Outcome<> makeParents(const std::string& path) {
     return {};
 }
 
-Outcome<> layOutBlock(const Block& b, const std::string& home, const std::string& path, const Vars& vars) {
+Outcome<> layOutBlock(const Block& b, const std::string& home, const std::string& path,
+                      const Vars& vars) {
     if (auto ok = makeParents(path); !ok) {
         return ok;
     }
@@ -120,8 +123,8 @@ Outcome<> setOwners(const Case& c, const std::string& home, const Vars& vars) {
             return std::unexpected(account.error());
         }
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(home, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(home, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (auto ok = giveTo(it->path().string(), *account); !ok) {
                 return ok;
             }
@@ -157,7 +160,8 @@ std::string readAll(const std::string& path) {
 std::string listing(const std::string& path) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(path, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         names.push_back(it->path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -189,7 +193,8 @@ Outcome<std::string> checkBlock(const Block& b, const std::string& path, const V
         fs::path actual = S_ISLNK(st.st_mode) ? fs::read_symlink(path, ec) : fs::path();
         if (!S_ISLNK(st.st_mode) || actual != *target) {
             return name + ": expected a symbolic link to " + *target +
-                   (S_ISLNK(st.st_mode) ? ", found one to " + actual.string() : ", found no link") + "\n";
+                   (S_ISLNK(st.st_mode) ? ", found one to " + actual.string() : ", found no link") +
+                   "\n";
         }
         return "";
     }
@@ -199,7 +204,8 @@ Outcome<std::string> checkBlock(const Block& b, const std::string& path, const V
     }
     std::string problems;
     if (!state.empty() && (st.st_mode & 07777) != parseMode(state)) {
-        problems += name + ": expected mode " + octal(parseMode(state)) + ", found " + octal(st.st_mode) + "\n";
+        problems += name + ": expected mode " + octal(parseMode(state)) + ", found " +
+                    octal(st.st_mode) + "\n";
     }
     if (wantDir && !b.body.empty()) {
         auto check = checkText("entries of " + name, b.body, listing(path), vars);
@@ -238,8 +244,8 @@ TempHome::~TempHome() {
     // A case may leave directories its owner cannot enter; open them up before removing.
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         }
@@ -261,7 +267,9 @@ Outcome<> layOut(const Case& c, const std::string& home, const Vars& vars) {
             return ok;
         }
         if (b.kind() == "file" || b.kind() == "dir") {
-            modes.emplace_back(*path, b.words.size() > 2 ? parseMode(b.words[2]) : b.kind() == "dir" ? 0755 : 0644);
+            modes.emplace_back(*path, b.words.size() > 2  ? parseMode(b.words[2])
+                                      : b.kind() == "dir" ? 0755
+                                                          : 0644);
         }
     }
     // Modes last, inner entries first, so that a read-only directory can still be filled.

@@ -108,7 +108,8 @@ Outcome<> runAs(const std::string& user, ChildPlan& plan) {
         return std::unexpected(setpriv.error());
     }
     std::vector<std::string> args{"--reuid=" + std::to_string(account->uid),
-                                  "--regid=" + std::to_string(account->gid), "--clear-groups", plan.program};
+                                  "--regid=" + std::to_string(account->gid), "--clear-groups",
+                                  plan.program};
     args.insert(args.end(), plan.args.begin(), plan.args.end());
     plan.program = *setpriv;
     plan.args = std::move(args);
@@ -129,7 +130,8 @@ Outcome<ChildPlan> childPlan(const Case& c, const Options& o, const Vars& vars) 
         return std::unexpected(env.error());
     }
     plan.env = std::move(*env);
-    for (auto [kind, slot] : {std::pair{"stdin", &plan.stdinText}, std::pair{"tty", &plan.ttyText}}) {
+    for (auto [kind, slot] :
+         {std::pair{"stdin", &plan.stdinText}, std::pair{"tty", &plan.ttyText}}) {
         if (const Block* b = c.blockOf(kind)) {
             auto text = expand(b->body, vars);
             if (!text) {
@@ -172,7 +174,8 @@ void checkEnding(const Case& c, const ChildResult& r, Verdict& v) {
     if (r.timedOut) {
         std::ostringstream seconds;
         seconds << c.timeoutSeconds;
-        v.problems.push_back("the program did not finish within " + seconds.str() + " s and was killed\n");
+        v.problems.push_back("the program did not finish within " + seconds.str() +
+                             " s and was killed\n");
     } else if (r.signal != 0) {
         v.problems.push_back("the program was killed by signal " + std::to_string(r.signal) + " (" +
                              strsignal(r.signal) + ")\n");
@@ -199,8 +202,12 @@ Outcome<Verdict> runCase(const Case& c, const Options& o) {
     if (!home) {
         return std::unexpected(home.error());
     }
-    Vars vars{home->path(), server.url(), std::to_string(server.port()),
-              ORVEX_DEFAULT_SERVER_URL, server2.url(), std::to_string(server2.port())};
+    Vars vars{home->path(),
+              server.url(),
+              std::to_string(server.port()),
+              ORVEX_DEFAULT_SERVER_URL,
+              server2.url(),
+              std::to_string(server2.port())};
     if (auto ok = loadReplies(c, vars, server, server2); !ok) {
         return std::unexpected(ok.error());
     }
@@ -243,11 +250,13 @@ Outcome<bool> rewrite(Case& c, const Verdict& v) {
             continue;
         }
         changed = true;
-        auto found = std::find_if(c.blocks.begin(), c.blocks.end(), [&](const Block& b) { return b.kind() == kind; });
+        auto found = std::find_if(c.blocks.begin(), c.blocks.end(),
+                                  [&](const Block& b) { return b.kind() == kind; });
         if (found != c.blocks.end()) {
             found->body = it->second.updated;
         } else {
-            c.blocks.push_back(Block{"-- " + std::string(kind) + " --", {kind}, it->second.updated});
+            c.blocks.push_back(
+                Block{"-- " + std::string(kind) + " --", {kind}, it->second.updated});
         }
     }
     if (changed) {

@@ -201,10 +201,12 @@ std::string renderDiff(std::string_view what, const std::vector<Step>& steps,
         if (steps[k].op == Op::Remove || steps[k].op == Op::Add) {
             size_t lo = k >= context ? k - context : 0;
             size_t hi = std::min(steps.size(), k + context + 1);
-            std::fill(show.begin() + static_cast<long>(lo), show.begin() + static_cast<long>(hi), true);
+            std::fill(show.begin() + static_cast<long>(lo), show.begin() + static_cast<long>(hi),
+                      true);
         }
     }
-    std::string out = "--- expected " + std::string(what) + "\n+++ actual " + std::string(what) + "\n";
+    std::string out =
+        "--- expected " + std::string(what) + "\n+++ actual " + std::string(what) + "\n";
     for (size_t k = 0; k < steps.size(); ++k) {
         if (!show[k]) {
             continue;
@@ -266,9 +268,8 @@ Outcome<TextCheck> checkText(std::string_view what, std::string_view expectedRaw
     std::vector<ActualLine> lines = splitActual(actual);
     std::vector<Step> steps = align(*expected, lines);
     TextCheck check;
-    check.ok = std::none_of(steps.begin(), steps.end(), [](const Step& s) {
-        return s.op == Op::Remove || s.op == Op::Add;
-    });
+    check.ok = std::none_of(steps.begin(), steps.end(),
+                            [](const Step& s) { return s.op == Op::Remove || s.op == Op::Add; });
     if (!check.ok) {
         check.diff = renderDiff(what, steps, *expected, lines, vars);
     }

@@ -5,8 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <strings.h>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,8 @@ RawServer::RawServer(std::string reply) : reply_(std::move(reply)) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        listen(listener_, 8) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         ADD_FAILURE() << "the raw server cannot listen on 127.0.0.1";
         return;
     }
@@ -74,7 +75,8 @@ void RawServer::serveOne(int fd) {
     std::string data;
     size_t headEnd = std::string::npos;
     char buf[4096];
-    while (headEnd == std::string::npos || data.size() < headEnd + 4 + contentLength(data.substr(0, headEnd))) {
+    while (headEnd == std::string::npos ||
+           data.size() < headEnd + 4 + contentLength(data.substr(0, headEnd))) {
         ssize_t n = recv(fd, buf, sizeof buf, 0);
         if (n <= 0) {
             break;
