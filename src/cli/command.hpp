@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -48,6 +49,24 @@ struct Context {
 
 using Handler = Result<> (*)(Context&);
 
+// One choice of a completion; the description may be empty.
+struct Candidate {
+    std::string value;
+    std::string description;
+};
+
+// What a completer gets: the line so far as the shell understands it. The shell filters
+// the candidates by `partial` and cleans them, so a completer may return everything it
+// has; it must be done by `deadline`, and fail quietly (return nothing) past it.
+struct CompletionQuery {
+    const Command& command;
+    std::vector<std::string> args;  // the positional arguments before the word completed
+    std::string partial;            // the word completed, as typed so far
+    const FlagValues& flags;        // the options given so far, the rest at their defaults
+    App& app;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 // A command of the tree: its texts, flags and argument rule as data, plus a handler.
 // A command without a handler is a group that only holds subcommands.
 struct Command {
@@ -66,6 +85,11 @@ struct Command {
     Handler accountCheck = nullptr;
     bool disableFlagParsing = false;
     bool hidden = false;
+    // Offers values for its positional arguments (CompletionQuery::args tells which).
+    Completer completeArgs = nullptr;
+    // The positional arguments from this index on are file names, which the shell
+    // completes itself; -1: none are.
+    int pathArgsFrom = -1;
     std::vector<Command> children;
 
     // Set by link() once the tree is complete.

@@ -1,9 +1,14 @@
 #include "cli/complete.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <ostream>
 
+#include "base/watchdog.hpp"
 #include "cli/parse.hpp"
+#include "text/printable.hpp"
+#include "text/quote.hpp"
 
 namespace orvex::cli {
 
@@ -49,40 +54,162 @@ std::string commandChoices(const Command& cmd, const std::string& partial, bool 
     return out;
 }
 
-// Whether a command's usage line names positional arguments, which may be files.
-bool takesArguments(const Command& cmd) { return cmd.use.find(' ') != std::string::npos; }
+// How far past the start of a completion its completer may go, and the bound after
+// which the reply is the directive alone whatever the completer is doing. A shell waits
+// for the reply with the user's finger on TAB; a second is the most it should wait.
+constexpr auto kCompleterBudget = std::chrono::milliseconds(800);
+constexpr auto kReplyBound = std::chrono::milliseconds(950);
+
+// Completers run only where the directive is kCompNoFileComp, so a reply cut short by
+// the bound is that directive without choices.
+void replyDirectiveAloneAndExit() {
+    static constexpr char kReply[] = ":4\n";
+    static_assert(kCompNoFileComp == 4);
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, kReply, sizeof kReply - 1);
+    _exit(0);
+}
+
+// A value goes back onto the command line as typed: one with a character that a shell
+// script would take apart or that cannot be typed (controls, tabs, line breaks, spaces
+// and other separators, bytes that are not UTF-8) is dropped rather than altered.
+bool typeable(std::string_view value) {
+    if (value.empty()) return false;
+    for (size_t i = 0; i < value.size();) {
+        char32_t cp = 0;
+        const size_t n = text::decodeUTF8(value, i, cp);
+        if (n == 0 || cp == U' ' || !text::isPrintable(cp)) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A description is only shown: each character that is not printable (a control, a
+// tab, a line break, a byte that is not UTF-8) becomes a space, so that it can neither
+// split the reply nor drive the terminal.
+std::string printableDescription(std::string_view description) {
+    std::string out;
+    out.reserve(description.size());
+    for (size_t i = 0; i < description.size();) {
+        char32_t cp = 0;
+        const size_t n = text::decodeUTF8(description, i, cp);
+        if (n == 0 || !text::isPrintable(cp)) {
+            out += ' ';
+            i += n == 0 ? 1 : n;
+            continue;
+        }
+        out.append(description, i, n);
+        i += n;
+    }
+    return out;
+}
+
+// The candidates of a completer that begin with the partial word, cleaned, one a line.
+std::string completerChoices(Completer completer, const CompletionQuery& query, bool descriptions) {
+    const Watchdog watchdog(query.deadline - kCompleterBudget + kReplyBound,
+                            replyDirectiveAloneAndExit);
+    const std::vector<Candidate> candidates = completer(query);
+    std::string out;
+    for (const Candidate& c : candidates) {
+        if (!c.value.starts_with(query.partial) || !typeable(c.value)) continue;
+        out +=
+            choice(c.value, descriptions ? printableDescription(c.description) : "", descriptions);
+    }
+    return out;
+}
+
+// The options given on the line so far, for a completer to read; all at their
+// defaults when the line does not parse.
+FlagValues flagsSoFar(const Command& cmd, const std::vector<std::string>& words,
+                      std::vector<std::string>* positional) {
+    if (!cmd.disableFlagParsing) {
+        if (auto parsed = parseFlags(cmd, words)) {
+            if (positional != nullptr) *positional = std::move(parsed->positional);
+            return std::move(parsed->flags);
+        }
+    }
+    if (positional != nullptr)
+        *positional = cmd.disableFlagParsing ? words : commandWords(cmd, words);
+    FlagValues defaults;
+    for (const Flag& f : cmd.allFlags()) defaults.declare(f);
+    return defaults;
+}
+
+// Whether the argument rule leaves room for one more argument after `given`.
+bool takesAnother(const ArgRule& rule, size_t given) {
+    const auto n = static_cast<int>(given);
+    switch (rule.kind) {
+        case ArgRule::Kind::None:
+            return false;
+        case ArgRule::Kind::Exactly:
+        case ArgRule::Kind::AtMost:
+        case ArgRule::Kind::Between:
+            return n < rule.max;
+        case ArgRule::Kind::Any:
+        case ArgRule::Kind::AtLeast:
+            return true;
+    }
+    return true;
+}
+
+std::string directive(int d) { return ":" + std::to_string(d) + "\n"; }
+
+// The value of the option `last` (the word before the partial one) when it takes one.
+const Flag* flagAwaitingValue(const Command& cmd, const std::string& last) {
+    if (!last.starts_with("-") || last.find('=') != std::string::npos) return nullptr;
+    const Flag* f = last.starts_with("--") ? cmd.findFlag(std::string_view(last).substr(2))
+                    : last.size() == 2     ? cmd.findShorthand(last[1])
+                                           : nullptr;
+    return f != nullptr && f->takesValue() ? f : nullptr;
+}
+
+std::string positionalReply(const Command& cmd, const std::vector<std::string>& rest,
+                            const std::string& partial, const Completion& how) {
+    std::vector<std::string> positional;
+    const FlagValues flags = flagsSoFar(cmd, rest, &positional);
+    if (!cmd.disableFlagParsing && !takesAnother(cmd.args, positional.size())) {
+        return directive(kCompNoFileComp);
+    }
+    if (cmd.pathArgsFrom >= 0 && positional.size() >= static_cast<size_t>(cmd.pathArgsFrom)) {
+        return directive(kCompDefault);
+    }
+    if (cmd.completeArgs == nullptr) return directive(kCompNoFileComp);
+    const CompletionQuery query{cmd, std::move(positional), partial, flags, how.app, how.deadline};
+    return completerChoices(cmd.completeArgs, query, how.descriptions) + directive(kCompNoFileComp);
+}
 
 }  // namespace
 
 std::string completionReply(const Command& root, const std::vector<std::string>& words,
-                            bool descriptions) {
+                            const Completion& how) {
     const std::string partial = words.empty() ? "" : words.back();
     const std::vector<std::string> before(words.begin(),
                                           words.empty() ? words.end() : words.end() - 1);
     const Found found = findCommand(root, before);
     const Command& cmd = *found.command;
-    const auto directive = [](int d) { return ":" + std::to_string(d) + "\n"; };
 
-    if (cmd.disableFlagParsing) return directive(kCompNoFileComp);
+    if (cmd.disableFlagParsing) return positionalReply(cmd, found.rest, partial, how);
     if (!found.rest.empty()) {
-        // The value of an option that takes one: any text, often a path.
-        const std::string& last = found.rest.back();
-        if (last.starts_with("-") && last.find('=') == std::string::npos) {
-            const Flag* f = last.starts_with("--") ? cmd.findFlag(std::string_view(last).substr(2))
-                            : last.size() == 2     ? cmd.findShorthand(last[1])
-                                                   : nullptr;
-            if (f != nullptr && f->takesValue()) return directive(kCompDefault);
+        if (const Flag* f = flagAwaitingValue(cmd, found.rest.back())) {
+            if (f->isPath) return directive(kCompDefault);
+            if (f->completer == nullptr) return directive(kCompNoFileComp);
+            const std::vector<std::string> earlier(found.rest.begin(), found.rest.end() - 1);
+            std::vector<std::string> positional;
+            const FlagValues flags = flagsSoFar(cmd, earlier, &positional);
+            const CompletionQuery query{cmd,     std::move(positional), partial, flags,
+                                        how.app, how.deadline};
+            return completerChoices(f->completer, query, how.descriptions) +
+                   directive(kCompNoFileComp);
         }
     }
     if (partial.starts_with("-")) {
         if (partial.find('=') != std::string::npos) return directive(kCompNoFileComp);
-        return flagChoices(cmd, partial, descriptions) + directive(kCompNoFileComp);
+        return flagChoices(cmd, partial, how.descriptions) + directive(kCompNoFileComp);
     }
     if (!cmd.children.empty()) {
         if (!commandWords(cmd, found.rest).empty()) return directive(kCompNoFileComp);
-        return commandChoices(cmd, partial, descriptions) + directive(kCompNoFileComp);
+        return commandChoices(cmd, partial, how.descriptions) + directive(kCompNoFileComp);
     }
-    return directive(takesArguments(cmd) ? kCompDefault : kCompNoFileComp);
+    return positionalReply(cmd, found.rest, partial, how);
 }
 
 namespace {
@@ -90,7 +217,14 @@ namespace {
 constexpr Opt<bool> kNoDescriptions{"no-descriptions", "disable completion descriptions"};
 
 Result<> runComplete(Context& ctx) {
-    ctx.out << completionReply(ctx.command.root(), ctx.args, ctx.calledAs != "__completeNoDesc");
+    const Completion how{
+        .descriptions = ctx.calledAs != "__completeNoDesc",
+        .app = ctx.app,
+        .deadline = std::chrono::steady_clock::now() + kCompleterBudget,
+    };
+    // Built whole before any of it is written: a reply is never cut in the middle.
+    const std::string reply = completionReply(ctx.command.root(), ctx.args, how);
+    ctx.out << reply;
     return {};
 }
 

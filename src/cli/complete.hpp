@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,22 @@ enum CompletionDirective : int {
     kCompNoFileComp = 4,  // never fall back to file names
 };
 
+// How one completion runs: with descriptions or not, the program behind the shell that
+// completers are handed, and when their time is up.
+struct Completion {
+    bool descriptions = true;
+    App& app;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 // The reply of `__complete <words...> <partial word>`: one "choice\tdescription" line
-// per choice (without descriptions: just the choice), then ":<directive>".
+// per choice (without descriptions: just the choice), then ":<directive>". Choices come
+// from the tree (commands, options) or from the completer of the argument or option
+// value being completed. Only positions that exist are completed; a file argument or
+// option value gets kCompDefault, every other word kCompNoFileComp. A completer that is
+// still busy at the bound ends the process with the directive alone.
 std::string completionReply(const Command& root, const std::vector<std::string>& words,
-                            bool descriptions);
+                            const Completion& how);
 
 // The script that `completion <shell>` prints; empty for an unknown shell.
 std::string completionScript(std::string_view shell, std::string_view program, bool descriptions);

@@ -13,6 +13,12 @@ namespace orvex::cli {
 
 enum class FlagType { Bool, String, Int, StringArray };
 
+// What a command offers for a word being completed: its argument at one position, or an
+// option's value. Declared in command.hpp; a null Completer offers nothing.
+struct Candidate;
+struct CompletionQuery;
+using Completer = std::vector<Candidate> (*)(const CompletionQuery&);
+
 // One option of a command as the shell sees it; commands declare theirs as Opt
 // constants (below), which turn into these.
 struct Flag {
@@ -22,7 +28,9 @@ struct Flag {
     std::string usage;
     std::string defaultText;  // the default as text: "", "false", "0", "300", "true"
     bool isRequired = false;
-    bool persistent = false;  // inherited by every command below the one declaring it
+    bool persistent = false;        // inherited by every command below the one declaring it
+    Completer completer = nullptr;  // offers values for it
+    bool isPath = false;            // its value is a file name: the shell offers files
 
     // Whether the flag needs no value on the command line (bools).
     bool takesValue() const { return type != FlagType::Bool; }
@@ -68,6 +76,8 @@ struct Opt {
     char shorthand = 0;
     bool isRequired = false;
     bool isPersistent = false;
+    Completer completer = nullptr;
+    bool isPath = false;
 
     constexpr Opt withShort(char c) const {
         Opt o = *this;
@@ -83,6 +93,19 @@ struct Opt {
     constexpr Opt persistent() const {
         Opt o = *this;
         o.isPersistent = true;
+        return o;
+    }
+
+    // What completes its value.
+    constexpr Opt completedBy(Completer c) const {
+        Opt o = *this;
+        o.completer = c;
+        return o;
+    }
+    // Its value names a file, which the shell completes itself.
+    constexpr Opt path() const {
+        Opt o = *this;
+        o.isPath = true;
         return o;
     }
 
@@ -132,7 +155,9 @@ Opt<T>::operator Flag() const {
            .type = OptKind<T>::type,
            .usage = std::string(usage),
            .isRequired = isRequired,
-           .persistent = isPersistent};
+           .persistent = isPersistent,
+           .completer = completer,
+           .isPath = isPath};
     if constexpr (std::is_same_v<T, std::string>) f.defaultText = std::string(def);
     if constexpr (std::is_same_v<T, bool>) f.defaultText = def ? "true" : "false";
     if constexpr (std::is_same_v<T, int64_t>) f.defaultText = std::to_string(def);

@@ -129,6 +129,7 @@ cli::Command configCommand() {
                     .longHelp = kSetLong,
                     .args = ArgRule::exactly(2),
                     .run = runSet,
+                    .pathArgsFrom = 1,  // the value of ssh.identity, the only key
                 },
                 Command{
                     .use = "get <key>",

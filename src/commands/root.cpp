@@ -30,7 +30,8 @@ namespace {
 
 constexpr auto kConfig =
     cli::Opt<std::string>{"config", "config file (default is $HOME/.orvex/config.yaml)"}
-        .persistent();
+        .persistent()
+        .path();
 constexpr auto kServer =
     cli::Opt<std::string>{"server", "server URL (overrides config)"}.persistent();
 

@@ -149,6 +149,7 @@ cli::Command sshKeyCommand() {
                         },
                     .needsAccount = true,
                     .run = runAdd,
+                    .pathArgsFrom = 0,
                 },
                 Command{
                     .use = "revoke <key-id> [project-id]",

@@ -92,7 +92,8 @@ constexpr cli::Opt<std::string> kStatus{"status",
 constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
 // Not marked required: the handlers check it themselves, after the login check.
-constexpr cli::Opt<std::string> kSSHKey{"ssh-key", "Path to SSH private key file (required)"};
+constexpr auto kSSHKey =
+    cli::Opt<std::string>{"ssh-key", "Path to SSH private key file (required)"}.path();
 
 // Handlers: the flags, then the execute function; the shell has checked the login.
 

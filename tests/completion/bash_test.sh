@@ -73,8 +73,8 @@ run_real_cases() {  # preload label
     done
     check_lacks "$label: 'orvex v' offers only words starting with v" '^reply [^v]' "$out"
 
-    # The value of --blueprint may be anything: readline's file names stay on.
-    out=$(bash_complete "$SCRIPT" "$preload" 9 orvex vm spawn --blueprint v)
+    # The value of --ssh-key is a file: readline's file names stay on.
+    out=$(bash_complete "$SCRIPT" "$preload" 9 orvex swarm run s --ssh-key v)
     check "$label: file names for a flag's value" "" "$out"
 
     # Only the part of the word before the cursor counts: "v|m" completes "v".

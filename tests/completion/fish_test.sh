@@ -36,7 +36,7 @@ lines=()
 for c in "${cases[@]}"; do
     lines+=("${c%%|*}")
 done
-report=$(fish_complete "$SCRIPT" "${lines[@]}" 'orvex v' 'orvex vm spawn --blueprint v')
+report=$(fish_complete "$SCRIPT" "${lines[@]}" 'orvex v' 'orvex swarm run s --ssh-key v')
 for c in "${cases[@]}"; do
     check "fish: '${c%%|*}'" "${c#*|}" "$(offered "$report" "${c%%|*}")"
 done
@@ -48,7 +48,7 @@ done
 check_lacks "fish: 'orvex v' offers only words starting with v" '^[^v]' "$section"
 check_has "fish: descriptions after a tab" $'version\tPrint version information' "$section"
 check "fish: file names for a flag's value" "vfile.txt" \
-    "$(offered "$report" 'orvex vm spawn --blueprint v')"
+    "$(offered "$report" 'orvex swarm run s --ssh-key v')"
 
 report=$(fish_complete "$SCRIPT_NODESC" 'orvex v')
 check "fish --no-descriptions: 'orvex v'" "verify version vm" "$(offered "$report" 'orvex v')"

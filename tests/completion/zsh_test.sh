@@ -49,7 +49,7 @@ lines=()
 for c in "${cases[@]}"; do
     lines+=("${c%%|*}")
 done
-report=$(zsh_complete source "$SCRIPT" "${lines[@]}" 'orvex v' 'orvex vm spawn --blueprint v')
+report=$(zsh_complete source "$SCRIPT" "${lines[@]}" 'orvex v' 'orvex swarm run s --ssh-key v')
 for c in "${cases[@]}"; do
     check "zsh: '${c%%|*}'" "${c#*|}" "$(offered "$report" "${c%%|*}")"
 done
@@ -62,8 +62,8 @@ done
 check_lacks "zsh: 'orvex v' offers only words starting with v" '^[^v]' "$(tr ' ' '\n' <<<"$offers")"
 check_has "zsh: the listing shows descriptions" "list version  -- Print version information" \
     "$(section "$report" 'orvex v' | sed -E 's/^list version +/list version  /')"
-check "zsh: file names for a flag's value" "orvex vm spawn --blueprint vfile.txt " \
-    "$(buffer_after "$report" 'orvex vm spawn --blueprint v')"
+check "zsh: file names for a flag's value" "orvex swarm run s --ssh-key vfile.txt " \
+    "$(buffer_after "$report" 'orvex swarm run s --ssh-key v')"
 
 report=$(zsh_complete source "$SCRIPT_NODESC" 'orvex v')
 check "zsh --no-descriptions: 'orvex v'" "verify version vm" "$(offered "$report" 'orvex v')"
