@@ -39,8 +39,8 @@ public:
 
     const std::string& baseURL() const { return baseURL_; }
 
-    // The overall limit of one request, from connecting to the last byte of the body.
-    // Tests shorten it; the program always uses the default.
+    // The overall limit of one request, from the name lookup to the last byte of the body.
+    // Tests and completions shorten it; the commands always use the default.
     void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
 
     // The request helpers every operation goes through.

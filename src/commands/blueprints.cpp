@@ -2,6 +2,7 @@
 
 #include "client/client.hpp"
 #include "commands/blueprints.hpp"
+#include "commands/completers.hpp"
 #include "commands/session.hpp"
 #include "text/table.hpp"
 #include "text/truncate.hpp"
@@ -107,6 +108,7 @@ cli::Command blueprintsCommand() {
                     .shortHelp = "Show details of a specific blueprint",
                     .args = cli::ArgRule::exactly(1),
                     .run = runShow,
+                    .completeArgs = completeBlueprints,
                 },
             },
     };

@@ -109,6 +109,18 @@ Result<> executeConfigGet(const config::Config& cfg, const std::string& key, std
     return fail("unknown config key: " + key);
 }
 
+namespace {
+
+const cli::Candidate kIdentityKey{"ssh.identity", "Default SSH private key for 'orvex ssh'"};
+
+std::vector<cli::Candidate> completeSetKey(const cli::CompletionQuery&) { return {kIdentityKey}; }
+
+std::vector<cli::Candidate> completeGetKey(const cli::CompletionQuery&) {
+    return {{"server_url", "Server URL"}, kIdentityKey};
+}
+
+}  // namespace
+
 cli::Command configCommand() {
     using cli::ArgRule;
     using cli::Command;
@@ -129,6 +141,7 @@ cli::Command configCommand() {
                     .longHelp = kSetLong,
                     .args = ArgRule::exactly(2),
                     .run = runSet,
+                    .completeArgs = completeSetKey,
                     .pathArgsFrom = 1,  // the value of ssh.identity, the only key
                 },
                 Command{
@@ -136,6 +149,7 @@ cli::Command configCommand() {
                     .shortHelp = "Get a configuration value",
                     .args = ArgRule::exactly(1),
                     .run = runGet,
+                    .completeArgs = completeGetKey,
                 },
             },
     };

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
+#include "commands/completers.hpp"
 #include "commands/keys.hpp"
 #include "commands/session.hpp"
 #include "text/table.hpp"
@@ -108,6 +109,7 @@ cli::Command keysCommand() {
                     .args = ArgRule::exactly(1),
                     .needsAccount = true,
                     .run = runRevoke,
+                    .completeArgs = completeAPIKeys,
                 },
             },
     };

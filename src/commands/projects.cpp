@@ -2,6 +2,7 @@
 #include <string>
 
 #include "client/client.hpp"
+#include "commands/completers.hpp"
 #include "commands/projects.hpp"
 #include "commands/session.hpp"
 #include "text/table.hpp"
@@ -123,6 +124,7 @@ cli::Command projectCommand() {
                     .args = cli::ArgRule::exactly(1),
                     .needsAccount = true,
                     .run = runDelete,
+                    .completeArgs = completeProjects,
                 },
             },
     };

@@ -35,18 +35,26 @@ constexpr auto kConfig =
 constexpr auto kServer =
     cli::Opt<std::string>{"server", "server URL (overrides config)"}.persistent();
 
+Result<config::Config> loadConfig(const std::string& cfgFile, const std::string& serverOverride) {
+    auto loaded = cfgFile.empty() ? config::Load() : config::LoadFrom(cfgFile);
+    if (!loaded) return fail(loaded.error().wrap("load config"));
+    if (!serverOverride.empty()) loaded->ServerURL = serverOverride;
+    return loaded;
+}
+
 // Takes --config and --server, loads the configuration for every command but help and
-// version, then applies --server.
+// version, then applies --server. The completion command loads it only where a
+// completer asks (configOfLine), so that an unreadable file costs a completion its
+// values, never its reply.
 Result<> preRun(cli::Context& ctx) {
     Session& s = session(ctx);
     s.cfgFile = ctx.flags.get(kConfig);
     s.serverOverride = ctx.flags.get(kServer);
     const std::string name = ctx.command.name();
-    if (name == "help" || name == "version") return {};
-    auto loaded = s.cfgFile.empty() ? config::Load() : config::LoadFrom(s.cfgFile);
-    if (!loaded) return fail(loaded.error().wrap("load config"));
+    if (name == "help" || name == "version" || name == "__complete") return {};
+    auto loaded = loadConfig(s.cfgFile, s.serverOverride);
+    if (!loaded) return fail(loaded.error());
     s.cfg = std::move(*loaded);
-    if (!s.serverOverride.empty()) s.cfg->ServerURL = s.serverOverride;
     return {};
 }
 
@@ -110,6 +118,10 @@ constexpr Group kGroups[] = {
 }  // namespace
 
 std::span<const Group> groups() { return kGroups; }
+
+Result<config::Config> configOfLine(const cli::FlagValues& flags) {
+    return loadConfig(flags.get(kConfig), flags.get(kServer));
+}
 
 cli::Command rootCommand() {
     cli::Command root = rootAlone();

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
+#include "commands/completers.hpp"
 #include "commands/session.hpp"
 #include "commands/show.hpp"
 #include "commands/vm.hpp"
@@ -73,6 +74,7 @@ cli::Command showCommand() {
         .args = cli::ArgRule::atMost(1),
         .needsAccount = true,
         .run = runShow,
+        .completeArgs = completeVMs,
     };
 }
 

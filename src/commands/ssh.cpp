@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "commands/completers.hpp"
 #include "commands/session.hpp"
 #include "commands/ssh.hpp"
 
@@ -63,6 +64,7 @@ cli::Command sshCommand() {
         .run = runSSH,
         // Every word, options included, belongs to ssh itself; the handler sorts them out.
         .disableFlagParsing = true,
+        .completeArgs = completeSSHTarget,
     };
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/read_file.hpp"
 #include "base/system_message.hpp"
+#include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
 #include "commands/ssh_key.hpp"
@@ -69,7 +70,8 @@ constexpr auto kName =
     cli::Opt<std::string>{"name", "Name for the key (auto-generated if not set)"}.withShort('n');
 constexpr auto kProject =
     cli::Opt<std::string>{"project", "Project ID or name (auto-detected if you have one project)"}
-        .withShort('p');
+        .withShort('p')
+        .completedBy(completeProjects);
 
 Result<> runList(cli::Context& ctx) {
     const auto& cfg = *session(ctx).cfg;
@@ -136,6 +138,7 @@ cli::Command sshKeyCommand() {
                     .args = ArgRule::atMost(1),
                     .needsAccount = true,
                     .run = runList,
+                    .completeArgs = completeProjects,
                 },
                 Command{
                     .use = "add <key-file>",
@@ -159,6 +162,7 @@ cli::Command sshKeyCommand() {
                     .args = ArgRule::between(1, 2),
                     .needsAccount = true,
                     .run = runRevoke,
+                    .completeArgs = completeSSHKeyRevoke,
                 },
             },
     };

@@ -1,4 +1,5 @@
 #include "commands/swarm.hpp"
+#include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
 
@@ -71,9 +72,17 @@ const char* const kJobLong =
     "  orvex swarm job job-abc123 --json       # Output as JSON";
 
 // The options; several commands share --json and --ssh-key.
-constexpr cli::Opt<std::string> kProject{"project", "Project ID (uses default if not specified)"};
+std::vector<cli::Candidate> completeStatus(const cli::CompletionQuery&) {
+    return {{"pending", ""}, {"active", ""}, {"draining", ""}, {"terminated", ""}};
+}
+
+constexpr auto kProject =
+    cli::Opt<std::string>{"project", "Project ID (uses default if not specified)"}.completedBy(
+        completeProjects);
 constexpr cli::Opt<int64_t> kCount{"count", "Number of VMs to spawn", 1};
-constexpr cli::Opt<std::string> kBlueprint{"blueprint", "Blueprint ID (e.g., ubuntu-dev)"};
+constexpr auto kBlueprint =
+    cli::Opt<std::string>{"blueprint", "Blueprint ID (e.g., ubuntu-dev)"}.completedBy(
+        completeBlueprints);
 constexpr auto kName = cli::Opt<std::string>{"name", "Swarm name (required)"}.required();
 constexpr cli::Opt<std::string> kFlavor{"flavor", "Flavor ID for VM sizing", "standard"};
 constexpr auto kRunCommand =
@@ -87,8 +96,9 @@ constexpr auto kInput =
         .required();
 constexpr cli::Opt<int64_t> kScatterTimeout{"timeout", "Timeout per VM in seconds", 600};
 constexpr cli::Opt<bool> kDestroyVMs{"destroy-vms", "Also destroy all VMs in the swarm"};
-constexpr cli::Opt<std::string> kStatus{"status",
-                                        "Filter by status (pending|active|draining|terminated)"};
+constexpr auto kStatus =
+    cli::Opt<std::string>{"status", "Filter by status (pending|active|draining|terminated)"}
+        .completedBy(completeStatus);
 constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
 // Not marked required: the handlers check it themselves, after the login check.
@@ -221,6 +231,7 @@ cli::Command swarmRunCommand() {
             },
         .needsAccount = true,
         .run = runRun,
+        .completeArgs = completeSwarms,
     };
 }
 
@@ -239,6 +250,7 @@ cli::Command swarmScatterCommand() {
             },
         .needsAccount = true,
         .run = runScatter,
+        .completeArgs = completeSwarms,
     };
 }
 
@@ -251,6 +263,7 @@ cli::Command swarmDestroyCommand() {
         .flags = {kDestroyVMs},
         .needsAccount = true,
         .run = runDestroy,
+        .completeArgs = completeSwarms,
     };
 }
 
@@ -278,6 +291,7 @@ cli::Command swarmShowCommand() {
         .flags = {kJSON},
         .needsAccount = true,
         .run = runShow,
+        .completeArgs = completeSwarms,
     };
 }
 

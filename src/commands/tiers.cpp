@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
+#include "commands/completers.hpp"
 #include "commands/session.hpp"
 #include "commands/tiers.hpp"
 #include "text/numbers.hpp"
@@ -83,6 +84,7 @@ cli::Command tiersCommand() {
                     .shortHelp = "Show details of a specific tier",
                     .args = cli::ArgRule::exactly(1),
                     .run = runShow,
+                    .completeArgs = completeTiers,
                 },
             },
     };

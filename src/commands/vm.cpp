@@ -1,6 +1,7 @@
 #include <ostream>
 #include <string>
 
+#include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
 #include "commands/vm.hpp"
@@ -68,8 +69,11 @@ const char* const kShowLong =
     "  orvex vm show <vm-id>\n"
     "  orvex vm show <vm-id>   # Also shows SSH keys for the project";
 
-constexpr cli::Opt<std::string> kBlueprint{"blueprint", "Blueprint to use (e.g., claude-code)"};
-constexpr cli::Opt<std::string> kTier{"tier", "Resource tier (e.g., small, medium)"};
+constexpr auto kBlueprint =
+    cli::Opt<std::string>{"blueprint", "Blueprint to use (e.g., claude-code)"}.completedBy(
+        completeBlueprints);
+constexpr auto kTier =
+    cli::Opt<std::string>{"tier", "Resource tier (e.g., small, medium)"}.completedBy(completeTiers);
 
 Result<> runList(cli::Context& ctx) {
     const auto& cfg = *session(ctx).cfg;
@@ -126,6 +130,7 @@ cli::Command vmCommand() {
                         },
                     .needsAccount = true,
                     .run = runSpawn,
+                    .completeArgs = completeProjects,
                 },
                 Command{
                     .use = "delete <vm-id>",
@@ -133,6 +138,7 @@ cli::Command vmCommand() {
                     .args = ArgRule::exactly(1),
                     .needsAccount = true,
                     .run = runOnVM<executeVMsDelete>,
+                    .completeArgs = completeVMs,
                 },
                 Command{
                     .use = "freeze <vm-id>",
@@ -141,6 +147,7 @@ cli::Command vmCommand() {
                     .args = ArgRule::exactly(1),
                     .needsAccount = true,
                     .run = runOnVM<executeVMsFreeze>,
+                    .completeArgs = completeVMs,
                 },
                 Command{
                     .use = "thaw <vm-id>",
@@ -149,6 +156,7 @@ cli::Command vmCommand() {
                     .args = ArgRule::exactly(1),
                     .needsAccount = true,
                     .run = runOnVM<executeVMsThaw>,
+                    .completeArgs = completeVMs,
                 },
                 Command{
                     .use = "show <vm-id>",
@@ -158,6 +166,7 @@ cli::Command vmCommand() {
                     .args = ArgRule::exactly(1),
                     .needsAccount = true,
                     .run = runOnVM<executeVMsShow>,
+                    .completeArgs = completeVMs,
                 },
             },
     };
