@@ -7,6 +7,7 @@
 
 #include "base/error.hpp"
 #include "cli/flag.hpp"
+#include "cli/offers.hpp"
 
 namespace orvex::cli {
 
@@ -49,15 +50,9 @@ struct Context {
 
 using Handler = Result<> (*)(Context&);
 
-// One choice of a completion; the description may be empty.
-struct Candidate {
-    std::string value;
-    std::string description;
-};
-
-// What a completer gets: the line so far as the shell understands it. The shell filters
-// the candidates by `partial` and cleans them, so a completer may return everything it
-// has; it must be done by `deadline`, and fail quietly (return nothing) past it.
+// What a completer gets: the line so far as the shell understands it. The Offers filter
+// by `partial` and clean what they are given, so a completer may offer everything it
+// has; it must be done by `deadline`, and fail quietly (offer nothing) past it.
 struct CompletionQuery {
     const Command& command;
     std::vector<std::string> args;  // the positional arguments before the word completed

@@ -6,9 +6,8 @@
 #include <ostream>
 
 #include "base/watchdog.hpp"
+#include "cli/offers.hpp"
 #include "cli/parse.hpp"
-#include "text/printable.hpp"
-#include "text/quote.hpp"
 
 namespace orvex::cli {
 
@@ -69,52 +68,18 @@ void replyDirectiveAloneAndExit() {
     _exit(0);
 }
 
-// A value goes back onto the command line as typed: one with a character that a shell
-// script would take apart or that cannot be typed (controls, tabs, line breaks, spaces
-// and other separators, bytes that are not UTF-8) is dropped rather than altered.
-bool typeable(std::string_view value) {
-    if (value.empty()) return false;
-    for (size_t i = 0; i < value.size();) {
-        char32_t cp = 0;
-        const size_t n = text::decodeUTF8(value, i, cp);
-        if (n == 0 || cp == U' ' || !text::isPrintable(cp)) return false;
-        i += n;
-    }
-    return true;
-}
+std::string directive(int d) { return ":" + std::to_string(d) + "\n"; }
 
-// A description is only shown: each character that is not printable (a control, a
-// tab, a line break, a byte that is not UTF-8) becomes a space, so that it can neither
-// split the reply nor drive the terminal.
-std::string printableDescription(std::string_view description) {
-    std::string out;
-    out.reserve(description.size());
-    for (size_t i = 0; i < description.size();) {
-        char32_t cp = 0;
-        const size_t n = text::decodeUTF8(description, i, cp);
-        if (n == 0 || !text::isPrintable(cp)) {
-            out += ' ';
-            i += n == 0 ? 1 : n;
-            continue;
-        }
-        out.append(description, i, n);
-        i += n;
-    }
-    return out;
-}
-
-// The candidates of a completer that begin with the partial word, cleaned, one a line.
-std::string completerChoices(Completer completer, const CompletionQuery& query, bool descriptions) {
+// What a completer offers for the word being completed, filtered and cleaned (Offers),
+// then the directive.
+std::string completerReply(Completer completer, const CompletionQuery& query, bool descriptions) {
     const Watchdog watchdog(query.deadline - kCompleterBudget + kReplyBound,
                             replyDirectiveAloneAndExit);
-    const std::vector<Candidate> candidates = completer(query);
-    std::string out;
-    for (const Candidate& c : candidates) {
-        if (!c.value.starts_with(query.partial) || !typeable(c.value)) continue;
-        out +=
-            choice(c.value, descriptions ? printableDescription(c.description) : "", descriptions);
-    }
-    return out;
+    Offers offers(query.partial, descriptions);
+    completer(query, offers);
+    std::string reply = offers.take();
+    reply += directive(kCompNoFileComp);
+    return reply;
 }
 
 // The options given on the line so far, for a completer to read; all at their
@@ -151,8 +116,6 @@ bool takesAnother(const ArgRule& rule, size_t given) {
     return true;
 }
 
-std::string directive(int d) { return ":" + std::to_string(d) + "\n"; }
-
 // The value of the option `last` (the word before the partial one) when it takes one.
 const Flag* flagAwaitingValue(const Command& cmd, const std::string& last) {
     if (!last.starts_with("-") || last.find('=') != std::string::npos) return nullptr;
@@ -174,7 +137,7 @@ std::string positionalReply(const Command& cmd, const std::vector<std::string>& 
     }
     if (cmd.completeArgs == nullptr) return directive(kCompNoFileComp);
     const CompletionQuery query{cmd, std::move(positional), partial, flags, how.app, how.deadline};
-    return completerChoices(cmd.completeArgs, query, how.descriptions) + directive(kCompNoFileComp);
+    return completerReply(cmd.completeArgs, query, how.descriptions);
 }
 
 }  // namespace
@@ -197,8 +160,7 @@ std::string completionReply(const Command& root, const std::vector<std::string>&
             const FlagValues flags = flagsSoFar(cmd, earlier, &positional);
             const CompletionQuery query{cmd,     std::move(positional), partial, flags,
                                         how.app, how.deadline};
-            return completerChoices(f->completer, query, how.descriptions) +
-                   directive(kCompNoFileComp);
+            return completerReply(f->completer, query, how.descriptions);
         }
     }
     if (partial.starts_with("-")) {

@@ -14,10 +14,11 @@ namespace orvex::cli {
 enum class FlagType { Bool, String, Int, StringArray };
 
 // What a command offers for a word being completed: its argument at one position, or an
-// option's value. Declared in command.hpp; a null Completer offers nothing.
-struct Candidate;
+// option's value. It puts its values into the Offers (offers.hpp) as it finds them; a
+// null Completer offers nothing.
+class Offers;
 struct CompletionQuery;
-using Completer = std::vector<Candidate> (*)(const CompletionQuery&);
+using Completer = void (*)(const CompletionQuery&, Offers&);
 
 // One option of a command as the shell sees it; commands declare theirs as Opt
 // constants (below), which turn into these.

@@ -12,7 +12,6 @@ namespace orvex::commands {
 
 namespace {
 
-using cli::Candidate;
 using cli::CompletionQuery;
 using std::chrono::milliseconds;
 
@@ -43,105 +42,93 @@ std::optional<std::string> soleProject(client::Client& c, const CompletionQuery&
     return listed->Projects[0].ID;
 }
 
-std::string vmDescription(const client::VMResponse& vm) {
-    return vm.IPv6Address.empty() ? vm.State : vm.State + " " + vm.IPv6Address;
-}
-
-// The VMs whose ID begins with the partial word, the way `orvex ssh` matches a prefix.
-// The listing is read as it arrives: only matching VMs are kept.
-std::vector<Candidate> matchingVMs(const CompletionQuery& q) {
+// The VMs whose ID begins with the partial word, the way `orvex ssh` matches a prefix,
+// each offered as the listing arrives: a hundred thousand VMs are never held at once.
+void matchingVMs(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c || !timeLeft(*c, q)) return {};
-    std::vector<Candidate> out;
+    if (!c || !timeLeft(*c, q)) return;
+    std::string description;
     auto listed = c->ListVMs(
         [&](const client::VMResponse& vm) {
-            if (vm.ID.starts_with(q.partial)) out.push_back({vm.ID, vmDescription(vm)});
+            if (!vm.ID.starts_with(q.partial)) return;
+            description = vm.State;
+            if (!vm.IPv6Address.empty()) description.append(" ").append(vm.IPv6Address);
+            o.add(vm.ID, description);
         },
-        [&] { out.clear(); });
-    if (!listed) return {};
-    return out;
+        [&] { o.clear(); });
+    if (!listed) o.clear();
 }
 
-std::vector<Candidate> projectsOf(client::Client& c, const CompletionQuery& q) {
-    if (!timeLeft(c, q)) return {};
+void offerProjects(client::Client& c, const CompletionQuery& q, cli::Offers& o) {
+    if (!timeLeft(c, q)) return;
     auto listed = c.ListProjects();
-    if (!listed) return {};
-    std::vector<Candidate> out;
-    for (const auto& p : listed->Projects) out.push_back({p.ID, p.Name});
-    return out;
+    if (!listed) return;
+    for (const auto& p : listed->Projects) o.add(p.ID, p.Name);
 }
 
 }  // namespace
 
-std::vector<Candidate> completeVMs(const CompletionQuery& q) { return matchingVMs(q); }
+void completeVMs(const CompletionQuery& q, cli::Offers& o) { matchingVMs(q, o); }
 
-std::vector<Candidate> completeSSHTarget(const CompletionQuery& q) {
-    if (q.partial.starts_with("-") || !extractVMID(q.args).vmID.empty()) return {};
-    return matchingVMs(q);
+void completeSSHTarget(const CompletionQuery& q, cli::Offers& o) {
+    if (q.partial.starts_with("-") || !extractVMID(q.args).vmID.empty()) return;
+    matchingVMs(q, o);
 }
 
-std::vector<Candidate> completeSwarms(const CompletionQuery& q) {
+void completeSwarms(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c || !timeLeft(*c, q)) return {};
+    if (!c || !timeLeft(*c, q)) return;
     auto listed = c->ListSwarms("");
-    if (!listed) return {};
-    std::vector<Candidate> out;
+    if (!listed) return;
     for (const auto& s : listed->Swarms) {
-        out.push_back({s.ID, s.Name + " (" + s.Status + ", " + std::to_string(s.VMCount) +
-                                 (s.VMCount == 1 ? " VM)" : " VMs)")});
+        o.add(s.ID, s.Name + " (" + s.Status + ", " + std::to_string(s.VMCount) +
+                        (s.VMCount == 1 ? " VM)" : " VMs)"));
     }
-    return out;
 }
 
-std::vector<Candidate> completeProjects(const CompletionQuery& q) {
+void completeProjects(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c) return {};
-    return projectsOf(*c, q);
+    if (c) offerProjects(*c, q, o);
 }
 
-std::vector<Candidate> completeAPIKeys(const CompletionQuery& q) {
+void completeAPIKeys(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c || !timeLeft(*c, q)) return {};
+    if (!c || !timeLeft(*c, q)) return;
     auto listed = c->ListKeys();
-    if (!listed) return {};
-    std::vector<Candidate> out;
-    for (const auto& k : listed->Keys) out.push_back({k.ID, k.Name});
-    return out;
+    if (!listed) return;
+    for (const auto& k : listed->Keys) o.add(k.ID, k.Name);
 }
 
-std::vector<Candidate> completeSSHKeyRevoke(const CompletionQuery& q) {
+void completeSSHKeyRevoke(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c) return {};
-    if (!q.args.empty()) return projectsOf(*c, q);
-    const auto project = soleProject(*c, q);
-    if (!project || !timeLeft(*c, q)) return {};
-    auto listed = c->ListSSHKeys(*project);
-    if (!listed) return {};
-    std::vector<Candidate> out;
-    for (const auto& k : listed->Keys) {
-        if (!k.RevokedAt) out.push_back({k.ID, k.Name});
+    if (!c) return;
+    if (!q.args.empty()) {
+        offerProjects(*c, q, o);
+        return;
     }
-    return out;
+    const auto project = soleProject(*c, q);
+    if (!project || !timeLeft(*c, q)) return;
+    auto listed = c->ListSSHKeys(*project);
+    if (!listed) return;
+    for (const auto& k : listed->Keys) {
+        if (!k.RevokedAt) o.add(k.ID, k.Name);
+    }
 }
 
-std::vector<Candidate> completeBlueprints(const CompletionQuery& q) {
+void completeBlueprints(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, false);
-    if (!c || !timeLeft(*c, q)) return {};
+    if (!c || !timeLeft(*c, q)) return;
     auto listed = c->ListBlueprints();
-    if (!listed) return {};
-    std::vector<Candidate> out;
-    for (const auto& b : listed->Blueprints) out.push_back({b.ID, b.Name});
-    return out;
+    if (!listed) return;
+    for (const auto& b : listed->Blueprints) o.add(b.ID, b.Name);
 }
 
-std::vector<Candidate> completeTiers(const CompletionQuery& q) {
+void completeTiers(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, false);
-    if (!c || !timeLeft(*c, q)) return {};
+    if (!c || !timeLeft(*c, q)) return;
     auto listed = c->ListTiers();
-    if (!listed) return {};
-    std::vector<Candidate> out;
-    for (const auto& t : listed->Tiers) out.push_back({t.ID, t.Name});
-    return out;
+    if (!listed) return;
+    for (const auto& t : listed->Tiers) o.add(t.ID, t.Name);
 }
 
 }  // namespace orvex::commands

@@ -111,12 +111,15 @@ Result<> executeConfigGet(const config::Config& cfg, const std::string& key, std
 
 namespace {
 
-const cli::Candidate kIdentityKey{"ssh.identity", "Default SSH private key for 'orvex ssh'"};
+constexpr const char* kIdentityKeyHelp = "Default SSH private key for 'orvex ssh'";
 
-std::vector<cli::Candidate> completeSetKey(const cli::CompletionQuery&) { return {kIdentityKey}; }
+void completeSetKey(const cli::CompletionQuery&, cli::Offers& o) {
+    o.add("ssh.identity", kIdentityKeyHelp);
+}
 
-std::vector<cli::Candidate> completeGetKey(const cli::CompletionQuery&) {
-    return {{"server_url", "Server URL"}, kIdentityKey};
+void completeGetKey(const cli::CompletionQuery&, cli::Offers& o) {
+    o.add("server_url", "Server URL");
+    o.add("ssh.identity", kIdentityKeyHelp);
 }
 
 }  // namespace

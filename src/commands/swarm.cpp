@@ -72,8 +72,8 @@ const char* const kJobLong =
     "  orvex swarm job job-abc123 --json       # Output as JSON";
 
 // The options; several commands share --json and --ssh-key.
-std::vector<cli::Candidate> completeStatus(const cli::CompletionQuery&) {
-    return {{"pending", ""}, {"active", ""}, {"draining", ""}, {"terminated", ""}};
+void completeStatus(const cli::CompletionQuery&, cli::Offers& o) {
+    for (const char* status : {"pending", "active", "draining", "terminated"}) o.add(status);
 }
 
 constexpr auto kProject =

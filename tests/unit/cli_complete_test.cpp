@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/complete.hpp"
@@ -17,12 +18,12 @@ struct Asked : App {
 constexpr Opt<std::string> kColour{"colour", "a colour"};
 
 // Records the query ("args|partial|--colour value") and offers a fixed set.
-std::vector<Candidate> fruit(const CompletionQuery& q) {
+void fruit(const CompletionQuery& q, Offers& o) {
     std::string args;
     for (const auto& a : q.args) args += a + ",";
     static_cast<Asked&>(q.app).queries.push_back(args + "|" + q.partial + "|" +
                                                  q.flags.get(kColour));
-    return {
+    const std::pair<const char*, const char*> all[] = {
         {"apple", "red\tand\ngreen"},
         {"apricot", "orange \x1b[31mred\x1b[0m"},
         {"avocado", ""},
@@ -35,9 +36,13 @@ std::vector<Candidate> fruit(const CompletionQuery& q) {
          "b\xc3\xa6r",
          "bl\xc3\xa5 \xc2\x9b"},  // UTF-8 value; a C1 control
     };
+    for (const auto& [value, description] : all) o.add(value, description);
 }
 
-std::vector<Candidate> shades(const CompletionQuery&) { return {{"red", ""}, {"rose", "pink"}}; }
+void shades(const CompletionQuery&, Offers& o) {
+    o.add("red");
+    o.add("rose", "pink");
+}
 
 Command toyTree() {
     return Command{
