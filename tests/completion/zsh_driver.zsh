@@ -1,12 +1,16 @@
 # Types command lines into a real interactive zsh, through the zsh/zpty module, with
 # a completion script loaded by compinit's own machinery, presses TAB after each
-# line and reports what zsh did.
+# line and reports what zsh did. It drives a real interactive bash the same way,
+# with readline's own TAB.
 #
 # Usage: zsh -f zsh_driver.zsh source <script file> <line>...
 #        zsh -f zsh_driver.zsh fpath <directory holding _orvex> <line>...
+#        zsh -f zsh_driver.zsh bash <script file> <line>...
+#        zsh -f zsh_driver.zsh bash-completion <script file> <line>...
 #
-# For each line it prints "=== <line>", one "list <text>" per line of the listing
-# that zsh printed below the prompt (none when it printed none), and
+# The bash modes load the script into bash on its own, or after the bash-completion
+# package. For each line it prints "=== <line>", one "list <text>" per line of the
+# listing that the shell printed below the prompt (none when it printed none), and
 # "buffer <command line after the TAB>".
 
 setopt extended_glob no_unset
@@ -15,11 +19,11 @@ zmodload zsh/zpty zsh/zselect || exit 1
 mode=$1 file=$2
 shift 2
 
-# The interactive shell's set-up goes into its own .zshrc, so that nothing is typed
+# The interactive shell's set-up goes into its own start-up file, so that nothing is typed
 # before its line editor runs.
 rcdir=$(mktemp -d) || exit 1
 trap 'zpty -d shell 2>/dev/null; rm -rf $rcdir' EXIT
-{
+write_zshrc() {
     print -r -- 'PS1="%% " PS2= RPS1= LISTMAX=100000'
     print -r -- 'unsetopt prompt_sp zle_bracketed_paste beep'
     print -r -- 'stty rows 200 columns 120 2>/dev/null; LINES=200 COLUMNS=120'
@@ -34,7 +38,39 @@ trap 'zpty -d shell 2>/dev/null; rm -rf $rcdir' EXIT
     print -r -- '__dump() { zle -I; print -r -- "@@BUFFER<$BUFFER>@@"; BUFFER=; print -r -- "@@END@@" }'
     print -r -- 'zle -N __dump; bindkey "^X^D" __dump'
     print -r -- 'print -r -- "@@READY@@"'
-} >$rcdir/.zshrc
+}
+
+# One TAB lists several choices at once (as a second TAB would), one choice a line
+# with its description, and never asks before a long listing.
+write_bashrc() {
+    print -r -- "PS1='% ' PS2= PROMPT_COMMAND="
+    print -r -- 'stty rows 200 columns 120 2>/dev/null; LINES=200 COLUMNS=120'
+    if [[ $mode == bash-completion ]]; then
+        print -r -- 'source /usr/share/bash-completion/bash_completion'
+    fi
+    print -r -- "source ${(q)file}"
+    print -r -- "bind 'set bell-style none'"
+    print -r -- "bind 'set show-all-if-ambiguous on'"
+    print -r -- "bind 'set completion-query-items 0'"
+    print -r -- "bind 'set page-completions off'"
+    print -r -- "bind 'set completion-display-width 0'"
+    print -r -- "bind 'set enable-bracketed-paste off'"
+    print -r -- '__dump() { printf "@@BUFFER<%s>@@\n" "$READLINE_LINE"; READLINE_LINE=; READLINE_POINT=0; printf "@@END@@\n"; }'
+    print -r -- "bind -x '\"\\C-x\\C-d\": __dump'"
+    print -r -- 'printf "@@READY@@\n"'
+}
+
+case $mode in
+    (bash | bash-completion)
+        write_bashrc >$rcdir/.bashrc
+        shell_command="bash --noprofile --rcfile ${(q)rcdir}/.bashrc -i"
+        ;;
+    (*)
+        write_zshrc >$rcdir/.zshrc
+        # -d: no global start-up files, only the .zshrc above.
+        shell_command="ZDOTDIR=${(q)rcdir} zsh -d -i"
+        ;;
+esac
 
 # Output read but not yet consumed by read_until.
 pending=
@@ -61,8 +97,7 @@ read_until() {
     pending=${pending#*$1}
 }
 
-# -d: no global start-up files, only the .zshrc above.
-zpty shell "ZDOTDIR=${(q)rcdir} zsh -d -i" || exit 1
+zpty shell "$shell_command" || exit 1
 # Typing starts at a prompt: the line editor is running.
 read_until '@@READY@@'
 wait_for '% '
@@ -71,16 +106,24 @@ for line in "$@"; do
     zpty -w -n shell "$line"$'\t\C-x\C-d'
     read_until '@@END@@'
     print -r -- "=== $line"
-    out=${REPLY//$'\r'/}
+    if [[ $mode == bash* ]]; then
+        # Readline goes back to the start of the line to redraw it: the prompt
+        # it leaves there is a line of its own.
+        out=${REPLY//$'\r'/$'\n'}
+    else
+        out=${REPLY//$'\r'/}
+    fi
     out=${out//$'\a'/}
     out=${out//$'\e'\[[0-9;?]#[A-Za-z]/}
     for text in "${(@f)out}"; do
         text=${text%%[[:space:]]#}
         case $text in
-            ('' | '% '* | '@@END@@') ;;
+            ('' | '%' | '% '* | '@@END@@') ;;
             ('@@BUFFER<'*'>@@') text=${text#@@BUFFER<}; print -r -- "buffer ${text%>@@}" ;;
             (*) print -r -- "list $text" ;;
         esac
     done
-    wait_for '% '
+    # Zsh reads what was typed before its next prompt as one paste; readline
+    # keeps reading the same line, so it needs no wait.
+    [[ $mode == bash* ]] || wait_for '% '
 done
