@@ -10,16 +10,35 @@ constexpr std::string_view kBash = R"BASH(# bash completion for @NAME@
 # the bash-completion package's word splitting when that package is loaded.
 
 # Sets cur, words and cword of the caller from COMP_WORDS, like bash-completion's
-# _get_comp_words_by_ref does.
+# _get_comp_words_by_ref -n =: does. Readline splits "--tier=dev" into "--tier", "="
+# and "dev"; the program must see the one word that the command will get, so pieces
+# that touch at a "=" or ":" are joined again.
 __@FUNC@_get_words() {
-    words=("${COMP_WORDS[@]}")
-    cword=$COMP_CWORD
-    cur=${COMP_WORDS[COMP_CWORD]}
     # Readline replaces only the part of the word before the cursor.
-    local before=${COMP_LINE:0:COMP_POINT}
-    while [[ -n $cur && $before != *"$cur" ]]; do
-        cur=${cur%?}
+    local line=${COMP_LINE:0:COMP_POINT} i piece joined
+    words=()
+    for ((i = 0; i <= COMP_CWORD; i++)); do
+        piece=${COMP_WORDS[i]}
+        joined=0
+        if [[ $line == [[:space:]]* ]]; then
+            line=${line#"${line%%[![:space:]]*}"}
+        elif (( ${#words[@]} > 0 )) && [[ $piece == [=:]* || ${words[-1]} == *[=:] ]]; then
+            joined=1
+        fi
+        if [[ $line == "$piece"* ]]; then
+            line=${line:${#piece}}
+        elif [[ $piece == "$line"* ]]; then
+            piece=$line
+            line=
+        fi
+        if (( joined )); then
+            words[-1]+=$piece
+        else
+            words+=("$piece")
+        fi
     done
+    cword=$(( ${#words[@]} - 1 ))
+    cur=${words[cword]}
 }
 
 # Fills COMPREPLY with "choice  (description)" entries from the caller's choices and
@@ -51,7 +70,7 @@ __@FUNC@_describe() {
 __@FUNC@_complete() {
     local cur words cword
     if declare -F _get_comp_words_by_ref >/dev/null; then
-        _get_comp_words_by_ref cur words cword
+        _get_comp_words_by_ref -n =: cur words cword
     else
         __@FUNC@_get_words
     fi
@@ -82,13 +101,22 @@ __@FUNC@_complete() {
         compopt +o default
     fi
 
-    local line
+    # Readline replaces only the text after the last "=" or ":" of the word that is a
+    # word break for it: a choice for "--tier=d" is inserted without its "--tier=".
+    local breaks=${COMP_WORDBREAKS-} kept=
+    breaks=${breaks//[^=:]/}
+    if [[ -n $breaks && $cur == *[$breaks]* ]]; then
+        kept=${cur%"${cur##*[$breaks]}"}
+    fi
+
+    local line choice
     local -a choices=() descriptions=()
     for line in "${lines[@]}"; do
-        if [[ -z $line ]]; then
+        choice=${line%%$'\t'*}
+        if [[ -z $line || $choice != "$kept"* ]]; then
             continue
         fi
-        choices+=("${line%%$'\t'*}")
+        choices+=("${choice#"$kept"}")
         if [[ $line == *$'\t'* ]]; then
             descriptions+=("${line#*$'\t'}")
         else

@@ -9,13 +9,14 @@ require_shell bash
 
 # bash_complete SCRIPT PRELOAD COMP_TYPE WORD...: prints "compopt <options>" for each
 # compopt call, then "reply <entry>" for each COMPREPLY entry. The cursor stands at
-# the end of the line, or at $POINT when set.
+# the end of the line, or at $POINT when set; COMP_LINE is the words joined by spaces,
+# or $LINE when set (readline splits a word at "=" and ":" without a space).
 bash_complete() {
     local script=$1 preload=$2 type=$3
     shift 3
     timeout 20 bash --norc --noprofile -c '
-        preload=$1 script=$2 type=$3 point=$4
-        shift 4
+        preload=$1 script=$2 type=$3 point=$4 line=$5
+        shift 5
         if [[ -n $preload ]]; then
             source "$preload"
         fi
@@ -26,7 +27,7 @@ bash_complete() {
         function=${BASH_REMATCH[1]}
         COMP_WORDS=("$@")
         COMP_CWORD=$(($# - 1))
-        COMP_LINE="$*"
+        COMP_LINE=${line:-$*}
         COMP_POINT=${point:-${#COMP_LINE}}
         COMP_TYPE=$type
         COMPREPLY=()
@@ -34,7 +35,7 @@ bash_complete() {
         for entry in "${COMPREPLY[@]}"; do
             echo "reply $entry"
         done
-    ' bash "$preload" "$script" "$type" "${POINT:-}" "$@"
+    ' bash "$preload" "$script" "$type" "${POINT:-}" "${LINE:-}" "$@"
 }
 
 # The replies of an output, sorted and joined by spaces.
@@ -134,9 +135,38 @@ run_fake_cases() {
     check "--no-descriptions asks __completeNoDesc" "$(printf '%s\n' __completeNoDesc vm '')" "$(fake_args)"
 }
 
+# Readline splits "--tier=d" into three words (and "--tier=" into two, the last one
+# "="); the program must get the one word the command would get, and readline inserts
+# only what follows the "=" (or ":").
+# "line|COMP_WORDS after orvex|reply|words the program gets|choices inserted"
+split_cases=(
+    "orvex vm spawn --tier=d|vm spawn --tier = d|--tier=dev\n--tier=dev-plus\n:4\n|vm spawn --tier=d|dev dev-plus"
+    "orvex vm spawn --tier=|vm spawn --tier =|--tier=dev\n--tier=nano\n:4\n|vm spawn --tier=|dev nano"
+    "orvex x --a=b:c|x --a = b : c|--a=b:cd\n:4\n|x --a=b:c|cd"
+    "orvex x --a=b --c d|x --a = b --c d|dd\n:4\n|x --a=b --c d|dd"
+    "orvex x a=|x a =|a=1\nb=2\n:4\n|x a=|1"
+)
+
+run_split_cases() {  # preload label
+    local preload=$1 label=$2 c line split reply want_args want out
+    local -a words
+    for c in "${split_cases[@]}"; do
+        IFS='|' read -r line split reply want_args want <<<"$c"
+        read -ra words <<<"$split"
+        fake_reply "$reply"
+        out=$(LINE=$line with_fake bash_complete "$SCRIPT" "$preload" 9 orvex "${words[@]}")
+        check "$label: '$line' reaches the program as one word" \
+            "$(printf '%s\n' __complete $want_args)" \
+            "$(fake_args)"
+        check "$label: '$line' inserts what follows the break" "$want" "$(replies "$out")"
+    done
+}
+
 run_real_cases "" "bash"
+run_split_cases "" "bash"
 if [[ -r /usr/share/bash-completion/bash_completion ]]; then
     run_real_cases /usr/share/bash-completion/bash_completion "bash with bash-completion"
+    run_split_cases /usr/share/bash-completion/bash_completion "bash with bash-completion"
 else
     echo "skip bash-completion is not installed"
 fi
