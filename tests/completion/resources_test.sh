@@ -116,11 +116,20 @@ offered() {
     fi
 }
 
+# transcribe SHELL REPORT LINE: for the record, the choices that the shell offered for
+# the line, then what the shell showed, as the driver saw it.
+transcribe() {
+    local got
+    got=$(offered "$1" "$2" "$3")
+    echo "offered $1 | '$3' | ${got:-(nothing)}"
+    section "$2" "$3" | sed 's/^/shown     | /'
+}
+
 # check_offers SHELL REPORT LINE WANT: the shell offered exactly WANT for the line.
 check_offers() {
     local got
     got=$(offered "$1" "$2" "$3")
-    echo "offered $1 | '$3' | ${got:-(nothing)}"
+    transcribe "$@"
     check "$1: '$3'" "$4" "$got"
 }
 
@@ -130,7 +139,7 @@ check_offers() {
 check_quiet() {
     local part
     part=$(section "$2" "$3")
-    echo "offered $1 | '$3' | $(offered "$1" "$2" "$3" | sed 's/^$/(nothing)/')"
+    transcribe "$@"
     if [[ $1 == fish ]]; then
         check "$1: nothing for '$3'" "" "$part"
         check "$1: no error text for '$3'" "" "$(cat "$SCRATCH/fish-stderr")"
