@@ -2,10 +2,11 @@
 # Completion of the account's own resources, typed into real shells: bash on its own,
 # bash with the bash-completion package, zsh (TAB pressed through zsh_driver.zsh) and
 # fish (complete -C), against orvex-emulator over HTTPS with a fresh account holding
-# VMs, swarms and SSH keys. Then the same lines against a service that
-# accepts connections and never answers, against a port nobody listens on, and after
-# logout, where the shells must show nothing and the service must hear nothing.
-# Every case prints what each shell offered, as a transcript ("offered" lines).
+# VMs, swarms and SSH keys. Then the same lines against a service that accepts
+# connections and never answers, against a port nobody listens on, and after logout,
+# where the shells must show nothing and the service must hear nothing. Every case
+# prints, as a transcript, the choices each shell offered ("offered" lines) and what
+# it displayed ("shown" lines).
 #
 # Usage: resources_test.sh ORVEX ORVEX-EMULATOR SILENT-LISTENER
 
