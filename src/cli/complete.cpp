@@ -56,8 +56,10 @@ std::string commandChoices(const Command& cmd, const std::string& partial, bool 
 // How far past the start of a completion its completer may go, and the bound after
 // which the reply is the directive alone whatever the completer is doing. A shell waits
 // for the reply with the user's finger on TAB; a second is the most it should wait.
-constexpr auto kCompleterBudget = std::chrono::milliseconds(800);
-constexpr auto kReplyBound = std::chrono::milliseconds(950);
+// Both leave room for a loaded machine: the shell's own start of the program and its
+// reading of the reply come on top.
+constexpr auto kCompleterBudget = std::chrono::milliseconds(700);
+constexpr auto kReplyBound = std::chrono::milliseconds(800);
 
 // Completers run only where the directive is kCompNoFileComp, so a reply cut short by
 // the bound is that directive without choices.
@@ -72,10 +74,11 @@ std::string directive(int d) { return ":" + std::to_string(d) + "\n"; }
 
 // What a completer offers for the word being completed, filtered and cleaned (Offers),
 // then the directive.
-std::string completerReply(Completer completer, const CompletionQuery& query, bool descriptions) {
+std::string completerReply(Completer completer, const CompletionQuery& query, bool descriptions,
+                           std::string_view lead = {}) {
     const Watchdog watchdog(query.deadline - kCompleterBudget + kReplyBound,
                             replyDirectiveAloneAndExit);
-    Offers offers(query.partial, descriptions);
+    Offers offers(query.partial, descriptions, lead);
     completer(query, offers);
     std::string reply = offers.take();
     reply += directive(kCompNoFileComp);
@@ -125,6 +128,24 @@ const Flag* flagAwaitingValue(const Command& cmd, const std::string& last) {
     return f != nullptr && f->takesValue() ? f : nullptr;
 }
 
+// The value of an option completed in its own word, "--tier=sm": the values come back
+// whole, "--tier=small", since the shell replaces the whole word.
+std::string inlineValueReply(const Command& cmd, const std::vector<std::string>& rest,
+                             const std::string& partial, const Completion& how) {
+    const size_t eq = partial.find('=');
+    const Flag* f = partial.starts_with("--")
+                        ? cmd.findFlag(std::string_view(partial).substr(2, eq - 2))
+                        : nullptr;
+    if (f == nullptr || !f->takesValue() || f->completer == nullptr) {
+        return directive(kCompNoFileComp);
+    }
+    std::vector<std::string> positional;
+    const FlagValues flags = flagsSoFar(cmd, rest, &positional);
+    const CompletionQuery query{cmd,     std::move(positional), partial.substr(eq + 1), flags,
+                                how.app, how.deadline};
+    return completerReply(f->completer, query, how.descriptions, partial.substr(0, eq + 1));
+}
+
 std::string positionalReply(const Command& cmd, const std::vector<std::string>& rest,
                             const std::string& partial, const Completion& how) {
     std::vector<std::string> positional;
@@ -164,7 +185,9 @@ std::string completionReply(const Command& root, const std::vector<std::string>&
         }
     }
     if (partial.starts_with("-")) {
-        if (partial.find('=') != std::string::npos) return directive(kCompNoFileComp);
+        if (partial.find('=') != std::string::npos) {
+            return inlineValueReply(cmd, found.rest, partial, how);
+        }
         return flagChoices(cmd, partial, how.descriptions) + directive(kCompNoFileComp);
     }
     if (!cmd.children.empty()) {

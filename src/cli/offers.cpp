@@ -47,6 +47,7 @@ void appendPrintable(std::string& out, std::string_view description) {
 
 void Offers::add(std::string_view value, std::string_view description) {
     if (!value.starts_with(partial_) || !typeable(value)) return;
+    text_ += lead_;
     text_ += value;
     if (descriptions_ && !description.empty()) {
         text_ += '\t';

@@ -12,8 +12,10 @@ namespace orvex::cli {
 // can hold a hundred thousand values, so each goes straight into the reply.
 class Offers {
 public:
-    Offers(std::string_view partial, bool descriptions)
-        : partial_(partial), descriptions_(descriptions) {}
+    // `lead` goes before every value on its line: "--tier=" when the value is completed
+    // in the same word as its option.
+    Offers(std::string_view partial, bool descriptions, std::string_view lead = {})
+        : partial_(partial), descriptions_(descriptions), lead_(lead) {}
 
     // A value goes back onto the command line as typed, so one with a character that a
     // shell would take apart or that cannot be typed (controls, tabs, line breaks, spaces
@@ -32,6 +34,7 @@ public:
 private:
     std::string partial_;
     bool descriptions_;
+    std::string lead_;
     std::string text_;
 };
 

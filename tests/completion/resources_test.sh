@@ -222,6 +222,15 @@ for shell in "${SHELLS[@]}"; do
     done
 done
 
+# A value typed in its option's own word: bash breaks the word at "=" and shows the
+# values alone; zsh and fish show them with the option, as the whole word.
+for shell in "${SHELLS[@]}"; do
+    report=$(type_lines "$shell" "orvex vm spawn --tier=")
+    want=$TIERS
+    [[ $shell == zsh || $shell == fish ]] && want=$(tr ' ' '\n' <<<"$TIERS" | sed 's/^/--tier=/' | tr '\n' ' ' | sed 's/ $//')
+    check_offers "$shell" "$report" "orvex vm spawn --tier=" "$want"
+done
+
 # with_server URL: points the configuration at another service, keeping the key.
 with_server() {
     sed -i "s|^server_url: .*|server_url: $1|" "$HOME/.orvex/config.yaml"
