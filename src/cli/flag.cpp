@@ -37,6 +37,12 @@ bool Flag::defaultIsZero() const {
     return true;
 }
 
+std::string Flag::usageWithDefault() const {
+    if (defaultIsZero()) return usage;
+    return usage + " (default " +
+           (type == FlagType::String ? text::quote(defaultText) : defaultText) + ")";
+}
+
 Result<bool> parseBool(const std::string& s) {
     static const char* const yes[] = {"1", "t", "T", "TRUE", "true", "True"};
     static const char* const no[] = {"0", "f", "F", "FALSE", "false", "False"};
@@ -196,12 +202,7 @@ std::string flagUsages(std::vector<Flag> flags) {
             f.shorthand ? std::string("  -") + f.shorthand + ", --" + f.name : "      --" + f.name;
         const std::string word = f.typeWord();
         if (!word.empty()) left += " " + word;
-        std::string right = f.usage;
-        if (!f.defaultIsZero()) {
-            right += " (default " +
-                     (f.type == FlagType::String ? text::quote(f.defaultText) : f.defaultText) +
-                     ")";
-        }
+        std::string right = f.usageWithDefault();
         width = std::max(width, left.size());
         rows.emplace_back(std::move(left), std::move(right));
     }

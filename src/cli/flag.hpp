@@ -38,6 +38,9 @@ struct Flag {
     // The word of the flag list after the name: "string", "int", "stringArray", or none.
     std::string typeWord() const;
     bool defaultIsZero() const;
+    // The help text as flag lists show it: the usage, then " (default ...)" unless the
+    // default is the zero value.
+    std::string usageWithDefault() const;
 };
 
 // What an option of each value type is on the command line, and how its default is
