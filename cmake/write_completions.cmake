@@ -1,0 +1,15 @@
+# cmake -DORVEX=<program> -DDIR=<directory> -P write_completions.cmake
+file(REMOVE_RECURSE ${DIR}/home)
+file(MAKE_DIRECTORY ${DIR}/home)
+set(ENV{HOME} ${DIR}/home)
+foreach(pair "bash;orvex.bash" "zsh;_orvex" "fish;orvex.fish")
+  list(GET pair 0 shell)
+  list(GET pair 1 name)
+  execute_process(COMMAND ${ORVEX} completion ${shell}
+    OUTPUT_FILE ${DIR}/${name} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    file(REMOVE ${DIR}/${name})
+    message(FATAL_ERROR "orvex completion ${shell} failed: ${result}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${DIR}/home)
