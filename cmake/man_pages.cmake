@@ -36,3 +36,17 @@ add_custom_command(
   COMMENT "Writing the manual pages of orvex"
   VERBATIM)
 add_custom_target(orvex-man ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/man/orvex.stamp)
+
+# The emulator's page, from its --help (the emulator shares no code with the client).
+if(TARGET orvex-emulator)
+  set(ORVEX_EMULATOR_PAGE ${CMAKE_CURRENT_BINARY_DIR}/man/emulator/man1/orvex-emulator.1)
+  add_custom_command(
+    OUTPUT ${ORVEX_EMULATOR_PAGE}
+    COMMAND ${CMAKE_COMMAND} -DEMULATOR=$<TARGET_FILE:orvex-emulator> -DOUT=${ORVEX_EMULATOR_PAGE}
+            -DDATE=${ORVEX_MAN_DATE} "-DSOURCE=orvex ${PROJECT_VERSION}"
+            -P ${CMAKE_CURRENT_LIST_DIR}/write_emulator_page.cmake
+    DEPENDS orvex-emulator ${CMAKE_CURRENT_LIST_DIR}/write_emulator_page.cmake
+    COMMENT "Writing the manual page of orvex-emulator"
+    VERBATIM)
+  add_custom_target(orvex-emulator-man ALL DEPENDS ${ORVEX_EMULATOR_PAGE})
+endif()

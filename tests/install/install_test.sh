@@ -32,7 +32,7 @@ share/zsh/vendor-completions/_orvex
 $pages
 EOF2
 )
-expected_emulator="bin/orvex-emulator"
+expected_emulator=$(printf '%s\n' bin/orvex-emulator share/man/man1/orvex-emulator.1)
 
 install_to "$scratch/orvex" orvex
 install_to "$scratch/emulator" emulator

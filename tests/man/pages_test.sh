@@ -3,10 +3,13 @@
 # through the program's own help and expects exactly one page per listed command; every
 # page must format without a warning, and read back the help text of its command word
 # for word (flag names included), so that no escape is missing or wrong.
-# Usage: pages_test.sh <orvex> <directory of the pages>. Exits 77 without groff or man.
+# Usage: pages_test.sh <orvex> <directory of the pages> [other page to format...].
+# Exits 77 without groff or man.
 set -uo pipefail
 shopt -s extglob
 orvex=$1 dir=$2
+shift 2
+others=("$@")
 command -v groff >/dev/null && command -v man >/dev/null || exit 77
 
 home=$(mktemp -d)
@@ -41,6 +44,7 @@ actual=$(ls "$dir" | sort)
 # Warnings, all pages at once (groff names the file), then man one page at a time only
 # when it has something to say.
 mapfile -t pages < <(ls "$dir"/*.1)
+pages+=("${others[@]}")
 warnings=$(groff -ww -man -z "${pages[@]}" 2>&1)
 [ -z "$warnings" ] || fail "groff: $warnings"
 if [ -n "$(MANWIDTH=80 man --warnings -l "${pages[@]}" 2>&1 >/dev/null)" ]; then
