@@ -29,7 +29,7 @@ trap bench_cleanup EXIT
 # Configures (once) and builds the program and the server.
 bench_build() {
     if [ ! -f "$bench_dir/build.ninja" ]; then
-        scripts/install-deps
+        scripts/install-deps build bench
         cmake -S . -B "$bench_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     fi
     ninja -C "$bench_dir" orvex orvex-bench-server >/dev/null

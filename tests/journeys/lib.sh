@@ -62,7 +62,7 @@ journey_setup() {
     fi
     local tool
     for tool in jq timeout; do
-        command -v "$tool" >/dev/null || { echo "the journeys need $tool (scripts/install-deps)" >&2; exit 2; }
+        command -v "$tool" >/dev/null || { echo "the journeys need $tool (scripts/install-deps test)" >&2; exit 2; }
     done
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvex-journey.XXXXXX")
     on_exit "rm -rf '$WORK'"
