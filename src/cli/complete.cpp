@@ -128,6 +128,17 @@ const Flag* flagAwaitingValue(const Command& cmd, const std::string& last) {
     return f != nullptr && f->takesValue() ? f : nullptr;
 }
 
+// What the completer of option `f` offers for its value `value`, with the options and
+// arguments in `earlier` (the words before the value) as the line gives them.
+std::string valueReply(const Command& cmd, const Flag& f, const std::vector<std::string>& earlier,
+                       const std::string& value, const Completion& how,
+                       std::string_view lead = {}) {
+    std::vector<std::string> positional;
+    const FlagValues flags = flagsSoFar(cmd, earlier, &positional);
+    const CompletionQuery query{cmd, std::move(positional), value, flags, how.app, how.deadline};
+    return completerReply(f.completer, query, how.descriptions, lead);
+}
+
 // The value of an option completed in its own word, "--tier=sm": the values come back
 // whole, "--tier=small", since the shell replaces the whole word.
 std::string inlineValueReply(const Command& cmd, const std::vector<std::string>& rest,
@@ -139,11 +150,7 @@ std::string inlineValueReply(const Command& cmd, const std::vector<std::string>&
     if (f == nullptr || !f->takesValue() || f->completer == nullptr) {
         return directive(kCompNoFileComp);
     }
-    std::vector<std::string> positional;
-    const FlagValues flags = flagsSoFar(cmd, rest, &positional);
-    const CompletionQuery query{cmd,     std::move(positional), partial.substr(eq + 1), flags,
-                                how.app, how.deadline};
-    return completerReply(f->completer, query, how.descriptions, partial.substr(0, eq + 1));
+    return valueReply(cmd, *f, rest, partial.substr(eq + 1), how, partial.substr(0, eq + 1));
 }
 
 std::string positionalReply(const Command& cmd, const std::vector<std::string>& rest,
@@ -177,11 +184,7 @@ std::string completionReply(const Command& root, const std::vector<std::string>&
             if (f->isPath) return directive(kCompDefault);
             if (f->completer == nullptr) return directive(kCompNoFileComp);
             const std::vector<std::string> earlier(found.rest.begin(), found.rest.end() - 1);
-            std::vector<std::string> positional;
-            const FlagValues flags = flagsSoFar(cmd, earlier, &positional);
-            const CompletionQuery query{cmd,     std::move(positional), partial, flags,
-                                        how.app, how.deadline};
-            return completerReply(f->completer, query, how.descriptions);
+            return valueReply(cmd, *f, earlier, partial, how);
         }
     }
     if (partial.starts_with("-")) {
