@@ -78,6 +78,17 @@ std::string escapeSegment(std::string_view s) {
     return out;
 }
 
+Result<> checkSegment(std::string_view value) {
+    if (value.empty()) {
+        return fail("invalid ID \"\": an empty ID would change the request path");
+    }
+    if (value == "." || value == "..") {
+        return fail("invalid ID " + text::quote(value) +
+                    ": \".\" and \"..\" would change the request path");
+    }
+    return {};
+}
+
 Result<std::string> formPath(std::string_view pattern,
                              std::initializer_list<std::string_view> values) {
     std::string path;
@@ -86,9 +97,8 @@ Result<std::string> formPath(std::string_view pattern,
         if (hole == std::string_view::npos) {
             break;
         }
-        if (value == "." || value == "..") {
-            return fail("invalid ID " + text::quote(value) +
-                        ": \".\" and \"..\" would change the request path");
+        if (auto fit = checkSegment(value); !fit) {
+            return fail(fit.error());
         }
         path.append(pattern.substr(0, hole));
         path += escapeSegment(value);

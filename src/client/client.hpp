@@ -132,10 +132,17 @@ APIError parseError(const Response& response);
 // '-', '_', '.', '~' stay, every other byte is percent-encoded.
 std::string escapeSegment(std::string_view s);
 
+// Whether a value may stand as one segment of a request path. "." and ".." may not,
+// since servers resolve such a segment as a step within the path ("/v1/me/vms/.." is
+// "/v1/me/") and decode "%2E" before they do, so no escape helps; nor may the empty
+// value, which leaves the path naming the collection ("/v1/me/vms/"), so that a delete
+// of nothing could succeed. A command that asks the service something before it forms
+// the path checks its value here first.
+Result<> checkSegment(std::string_view value);
+
 // A request path from a pattern whose "{}"s each take the next value as one escaped
-// segment: formPath("/v1/projects/{}/keys/{}", {projectID, keyID}). A value that is "."
-// or ".." is refused, since servers resolve such a segment as a step within the path
-// ("/v1/me/vms/.." is "/v1/me/") and decode "%2E" before they do, so no escape helps.
+// segment: formPath("/v1/projects/{}/keys/{}", {projectID, keyID}). A value that
+// checkSegment refuses fails the whole path.
 Result<std::string> formPath(std::string_view pattern,
                              std::initializer_list<std::string_view> values);
 

@@ -4,6 +4,7 @@
 
 #include "base/read_file.hpp"
 #include "base/system_message.hpp"
+#include "client/client.hpp"
 #include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
@@ -108,6 +109,11 @@ Result<> runAdd(cli::Context& ctx) {
 
 Result<> runRevoke(cli::Context& ctx) {
     const auto& cfg = *session(ctx).cfg;
+    // Finding the project may ask the service; a key ID that no path can hold is refused
+    // before that.
+    if (auto fit = client::checkSegment(ctx.args.at(0)); !fit) {
+        return fail(fit.error().wrap("revoke SSH key"));
+    }
     std::vector<std::string> selector;
     if (ctx.args.size() == 2) {
         selector.push_back(ctx.args[1]);

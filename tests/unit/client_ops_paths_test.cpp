@@ -28,7 +28,10 @@ TEST(FormPath, FillsEachHoleWithOneEscapedSegment) {
         {formPath("/v1/me/vms/{}", {"a.."}), "/v1/me/vms/a.."},
         {formPath("/v1/me/vms/{}", {"./x"}), "/v1/me/vms/.%2Fx"},
         {formPath("/v1/me/vms/{}", {"%2E%2E"}), "/v1/me/vms/%252E%252E"},  // sent as typed
-        {formPath("/v1/me/vms/{}", {""}), "/v1/me/vms/"},
+        {formPath("/v1/me/vms/{}", {""}),
+         "<refused: invalid ID \"\": an empty ID would change the request path>"},
+        {formPath("/v1/projects/{}/keys/{}", {"p1", ""}),
+         "<refused: invalid ID \"\": an empty ID would change the request path>"},
     };
     for (const auto& [got, want] : cases) {
         EXPECT_EQ(got.value_or("<refused: " + messageOf(got) + ">"), want);
@@ -36,8 +39,9 @@ TEST(FormPath, FillsEachHoleWithOneEscapedSegment) {
 }
 
 // "." and ".." as a whole value would make the path name another resource once the
-// server resolves it; no operation sends such a request, whichever of its values it is.
-TEST_F(ClientOpsPaths, DotSegmentsAreRefusedBeforeAnyRequest) {
+// server resolves it, and an empty one the collection; no operation sends such a
+// request, whichever of its values it is.
+TEST_F(ClientOpsPaths, DotSegmentsAndEmptyIDsAreRefusedBeforeAnyRequest) {
     const struct {
         std::string name;
         std::function<Result<std::string>(Client&, const std::string&)> call;
@@ -75,6 +79,9 @@ TEST_F(ClientOpsPaths, DotSegmentsAreRefusedBeforeAnyRequest) {
                 messageOf(op.call(client, value)),
                 "invalid ID \"" + value + "\": \".\" and \"..\" would change the request path");
         }
+        SCOPED_TRACE(op.name + " with an empty value");
+        EXPECT_EQ(messageOf(op.call(client, "")),
+                  "invalid ID \"\": an empty ID would change the request path");
     }
     EXPECT_EQ(server.requests().size(), 0u);
 }
