@@ -10,6 +10,12 @@ bool isIPv6Literal(const std::string& text) {
     return inet_pton(AF_INET6, text.c_str(), &addr) == 1 && text.find('\0') == std::string::npos;
 }
 
+bool isPlainSSHCommand(std::string_view command) {
+    constexpr std::string_view kPrefix = "ssh ubuntu@";
+    return command.starts_with(kPrefix) &&
+           isIPv6Literal(std::string(command.substr(kPrefix.size())));
+}
+
 bool isPlainHostAlias(std::string_view text) {
     if (text.empty()) {
         return false;

@@ -12,6 +12,10 @@ namespace orvex::commands {
 // ":" (a dotted IPv4 tail at most), no zone, no brackets, nothing else.
 bool isIPv6Literal(const std::string& text);
 
+// Whether a command line is "ssh ubuntu@" and an IPv6 literal, nothing more: the only
+// form of the service's suggested command that is printed for a user to paste.
+bool isPlainSSHCommand(std::string_view command);
+
 // Whether text is a non-empty run of ASCII letters, digits and "-", fit for a Host alias.
 bool isPlainHostAlias(std::string_view text);
 

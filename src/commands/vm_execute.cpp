@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "client/client.hpp"
+#include "commands/ssh_address.hpp"
 #include "commands/vm.hpp"
 #include "text/table.hpp"
 
@@ -89,8 +90,12 @@ Result<> executeVMsSpawn(const std::string& serverURL, const std::string& apiKey
     if (spawned->BootMs > 0) {
         out << "  Boot:     " << spawned->BootMs << " ms\n";
     }
-    out << "\nSSH access:\n";
-    out << "  " << spawned->SSHCommand << "\n";
+    // A line meant to be pasted into a shell: any other text the service sends, such as
+    // an -oProxyCommand option, could run commands of its own.
+    if (isPlainSSHCommand(spawned->SSHCommand)) {
+        out << "\nSSH access:\n";
+        out << "  " << spawned->SSHCommand << "\n";
+    }
     return {};
 }
 
@@ -147,7 +152,8 @@ Result<> executeVMsShow(const std::string& serverURL, const std::string& apiKey,
     if (!vm->CreatedAt.empty()) {
         out << "  Created:  " << vm->CreatedAt << "\n";
     }
-    if (!vm->IPv6Address.empty()) {
+    // The same ready-to-paste line, built here from the address.
+    if (isIPv6Literal(vm->IPv6Address)) {
         out << "\nSSH Access:\n";
         out << "  ssh ubuntu@" << vm->IPv6Address << "\n";
     }

@@ -88,6 +88,33 @@ TEST(SSHAddress, APlainAliasIsLettersDigitsAndDashes) {
     }
 }
 
+TEST(SSHAddress, APlainCommandIsSSHToUbuntuAtALiteral) {
+    const struct {
+        std::string text;
+        bool want;
+    } cases[] = {
+        {"ssh ubuntu@2001:db8::9", true},
+        {"ssh ubuntu@::1", true},
+        {"", false},
+        {"ssh ubuntu@", false},
+        {"ssh ubuntu@192.0.2.1", false},
+        {"ssh ubuntu@fe80::1%eth0", false},
+        {"ssh ubuntu@[::1]", false},
+        {"ssh -oProxyCommand=touch${IFS}pwned ubuntu@::1", false},
+        {"ssh ubuntu@::1 -oProxyCommand=id", false},
+        {"ssh ubuntu@::1; id", false},
+        {"ssh ubuntu@::1\nid", false},
+        {"ssh  ubuntu@::1", false},
+        {" ssh ubuntu@::1", false},
+        {"ssh root@::1", false},
+        {"SSH ubuntu@::1", false},
+        {"mosh ubuntu@::1", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPlainSSHCommand(c.text), c.want) << ::testing::PrintToString(c.text);
+    }
+}
+
 TEST(EscapeControl, OnlyControlsAndLineSeparators) {
     const struct {
         std::string text, want;
