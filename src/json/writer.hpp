@@ -20,9 +20,10 @@ namespace orvex::json {
 //   std::string doc = w.document().value();
 //
 // Strings are escaped so the document is safe to embed in HTML as well (<, > and & as
-// \u003c, \u003e, \u0026; U+2028 and U+2029 escaped); bytes that are not UTF-8 become
-// \ufffd. Calls out of order (a value where a key is due, an unbalanced end) are
-// programming errors and stop the program in debug builds.
+// \u003c, \u003e, \u0026; U+2028 and U+2029 escaped) and to show on a terminal (DEL and
+// the C1 controls as \u007f to \u009f); bytes that are not UTF-8 become \ufffd. Calls
+// out of order (a value where a key is due, an unbalanced end) are programming errors
+// and stop the program in debug builds.
 class JsonWriter {
 public:
     JsonWriter() = default;

@@ -20,15 +20,17 @@ void appendUnicodeEscape(std::string& out, char32_t cp) {
 // ASCII bytes that go out as they are.
 constexpr std::array<bool, 128> kPlainASCII = [] {
     std::array<bool, 128> plain{};
-    for (int c = 0x20; c < 0x80; ++c) {
+    for (int c = 0x20; c < 0x7f; ++c) {
         plain[c] = c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
     }
     return plain;
 }();
 
+// Beyond what JSON requires: DEL and the C1 controls (CSI and OSC among them), which a
+// terminal obeys when the document is shown as it is.
 bool needsEscape(char32_t cp) {
-    return cp < 0x20 || cp == '"' || cp == '\\' || cp == '<' || cp == '>' || cp == '&' ||
-           cp == 0x2028 || cp == 0x2029;
+    return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == '"' || cp == '\\' || cp == '<' ||
+           cp == '>' || cp == '&' || cp == 0x2028 || cp == 0x2029;
 }
 
 void appendEscape(std::string& out, char32_t cp) {

@@ -72,7 +72,14 @@ TEST(JsonWriter, EscapesStrings) {
         {"quote \" backslash \\ slash /", R"("quote \" backslash \\ slash /")"},
         {"a\nb\rc\td", R"("a\nb\rc\td")"},
         {std::string("\0\x01\x08\x0c\x1b\x1f", 6), R"("\u0000\u0001\u0008\u000c\u001b\u001f")"},
-        {"\x7f", "\"\x7f\""},
+        // DEL and the C1 controls (here CSI and OSC) would drive a terminal.
+        {"a\x7f", R"("a\u007f")"},
+        {"\xc2\x80 \xc2\x9b[2J \xc2\x9d"
+         "0;t\x07 \xc2\x9f",
+         R"("\u0080 \u009b[2J \u009d0;t\u0007 \u009f")"},
+        {"nbsp\xc2\xa0", "\"nbsp\xc2\xa0\""},
+        // As single bytes they are not UTF-8 at all.
+        {"\x80\x9b\x9f", R"("\ufffd\ufffd\ufffd")"},
         {"<script>&amp;</script>", R"("\u003cscript\u003e\u0026amp;\u003c/script\u003e")"},
         {"line\xe2\x80\xa8para\xe2\x80\xa9", R"("line\u2028para\u2029")"},
         {"caf\xc3\xa9 \xe6\x9d\xb1 \xf0\x9f\x98\x80",
