@@ -30,8 +30,14 @@ void writeVM(const client::VMResponse& vm, std::ostream& out) {
     }
     // Anything but an address and a plain alias could become other hosts, patterns or
     // options, make ssh refuse the whole file, or run as a command in a shell that a
-    // ProxyCommand with %h hands it to.
-    if (!isIPv6Literal(vm.IPv6Address) || !isPlainHostAlias(extractHostAlias(vm.ID))) {
+    // ProxyCommand with %h hands it to. The comment names the test that failed: an IPv4
+    // or zoned address holds nothing ssh would misread, it is only not what is accepted.
+    if (!isIPv6Literal(vm.IPv6Address)) {
+        out << "# VM " << escapeControl(vm.ID) << " skipped: its address ("
+            << escapeControl(vm.IPv6Address) << ") is not an IPv6 literal\n";
+        return;
+    }
+    if (!isPlainHostAlias(extractHostAlias(vm.ID))) {
         out << "# VM " << escapeControl(vm.ID) << " skipped: its ID or address ("
             << escapeControl(vm.IPv6Address) << ") holds characters ssh would misread\n";
         return;
