@@ -2,6 +2,11 @@
 # manual, completions and documents) and `emulator` (the local stand-in of the service).
 # Tests and bench tools are never installed.
 include(GNUInstallDirs)
+# Modes that do not depend on the umask of whoever installs: under umask 000 the
+# directories cmake makes on the way would be world-writable. Files and programs get
+# 0644 and 0755 from install() itself.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(${CMAKE_CURRENT_LIST_DIR}/man_pages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/completions.cmake)
 

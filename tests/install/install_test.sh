@@ -46,6 +46,16 @@ check_list orvex "$expected_orvex" "$scratch/orvex"
 check_list emulator "$expected_emulator" "$scratch/emulator"
 check_list "a whole install" "$(printf '%s\n%s\n' "$expected_orvex" "$expected_emulator" | sort)" "$scratch/all"
 
+# Whoever installs with umask 000 gets no file or directory that others may write:
+# directories and programs 0755, everything else 0644.
+(umask 000 && cmake --install "$build" --prefix "$scratch/umask000/usr" >/dev/null) ||
+    fail "cmake --install under umask 000 failed"
+wrong_modes=$(cd "$scratch/umask000" && find . \( \( -type d ! -perm 0755 \) -o \
+    \( -type f -path './usr/bin/*' ! -perm 0755 \) -o \( -type f ! -path './usr/bin/*' ! -perm 0644 \) \
+    -o \( ! -type d ! -type f \) \) -printf '%m %p\n')
+[ -z "$wrong_modes" ] || fail "installed under umask 000 with the wrong modes:" $wrong_modes
+[ -x "$scratch/umask000/usr/bin/orvex" ] || fail "nothing was installed under umask 000"
+
 # The installed program is the real one, and each script is what it prints for its shell.
 orvex=$scratch/orvex/bin/orvex
 export HOME=$scratch/home
