@@ -4,6 +4,10 @@
 // Beyond not crashing, a body that decodes must survive a round trip: the record written
 // as JSON decodes to the same record. A body that does not decode must say why.
 //
+// Under tight limits a body decodes to the same record as under the real ones, or fails
+// naming what was too large, or fails as it does under the real ones; and the scanner's
+// verdict on the limits does not depend on the pieces the body comes in.
+//
 // The scanner is also held against nlohmann's parser as a reference: both must accept the
 // same texts and read the same values from them, and a body fed in two pieces, cut
 // anywhere, must give what it gives whole. The reference refuses strings that are not
@@ -21,6 +25,7 @@
 #include "client/client.hpp"
 #include "client/json_decode.hpp"
 #include "client/json_fields.hpp"
+#include "json/decode.hpp"
 #include "json/scanner.hpp"
 #include "json/writer.hpp"
 
@@ -29,9 +34,36 @@ namespace {
 using namespace orvex::client;
 using namespace orvex::json;
 
+// Small enough that the fuzzer's inputs meet every one of them.
+constexpr JsonLimits kTight{.string = 8, .depth = 4, .held = 1024, .item = 64};
+
+bool isLimitMessage(const std::string& m) {
+    return m.find(" is longer than ") != std::string::npos ||
+           m.find(" nests deeper than ") != std::string::npos ||
+           m.find(" is larger than ") != std::string::npos;
+}
+
+template <class R>
+void decodeWithinLimits(std::string_view body, const orvex::Result<R>& unbounded) {
+    R out;
+    const auto tight = decodeRecord(body, jsonTypeOf<R>(), &out, kTight);
+    if (tight) {
+        if (!unbounded || !(*unbounded == out)) {
+            std::abort();
+        }
+        return;
+    }
+    const std::string& why = tight.error().message();
+    if (why.empty() ||
+        (!isLimitMessage(why) && (unbounded || unbounded.error().message() != why))) {
+        std::abort();
+    }
+}
+
 template <class R>
 void decodeAndRoundTrip(std::string_view body) {
     const auto first = decodeJSON<R>(body);
+    decodeWithinLimits<R>(body, first);
     if (!first) {
         if (first.error().message().empty()) {
             std::abort();
@@ -147,6 +179,7 @@ private:
 
 struct Scanned {
     bool ok;
+    JsonScanner::Status status;
     std::string problem;
     nlohmann::json doc;
 };
@@ -242,9 +275,9 @@ std::string repairStrings(std::string_view s) {
     return out;
 }
 
-Scanned scanInTwo(std::string_view body, size_t cut) {
+Scanned scanInTwo(std::string_view body, size_t cut, const JsonLimits& limits = {}) {
     DocumentBuilder b;
-    JsonScanner scanner(b);
+    JsonScanner scanner(b, limits);
     JsonScanner::Status status = scanner.feed(body.substr(0, cut));
     if (status == JsonScanner::Status::Ok) {
         status = scanner.feed(body.substr(cut));
@@ -252,10 +285,10 @@ Scanned scanInTwo(std::string_view body, size_t cut) {
     if (status == JsonScanner::Status::Ok) {
         status = scanner.finish();
     }
-    if (status == JsonScanner::Status::Invalid && scanner.problem().empty()) {
+    if (status != JsonScanner::Status::Ok && scanner.problem().empty()) {
         std::abort();
     }
-    return {status == JsonScanner::Status::Ok, scanner.problem(), std::move(b.root)};
+    return {status == JsonScanner::Status::Ok, status, scanner.problem(), std::move(b.root)};
 }
 
 void scanAgainstReference(uint8_t selector, std::string_view body) {
@@ -268,8 +301,15 @@ void scanAgainstReference(uint8_t selector, std::string_view body) {
     if (whole.ok != accepted || (accepted && whole.doc != reference)) {
         std::abort();
     }
-    const Scanned cut = scanInTwo(body, body.empty() ? 0 : selector % (body.size() + 1));
+    const size_t at = body.empty() ? 0 : selector % (body.size() + 1);
+    const Scanned cut = scanInTwo(body, at);
     if (cut.ok != whole.ok || cut.problem != whole.problem || cut.doc != whole.doc) {
+        std::abort();
+    }
+    const Scanned tightWhole = scanInTwo(body, body.size(), kTight);
+    const Scanned tightCut = scanInTwo(body, at, kTight);
+    if (tightCut.status != tightWhole.status || tightCut.problem != tightWhole.problem ||
+        (tightWhole.ok && tightWhole.doc != whole.doc)) {
         std::abort();
     }
 }

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,7 @@ namespace {
 // thing that walks over the program's code.
 __attribute__((constructor(101))) void prefaultAtStart() { orvex::prefaultProgram(); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-    orvex::prefaultHeap();
+int run(int argc, char** argv) {
     // Everything printed from here on, the last error line included, passes the filters.
     const orvex::term::FilteredStream out(std::cout);
     const orvex::term::FilteredStream err(std::cerr);
@@ -43,4 +40,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    orvex::prefaultHeap();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Every bound on what the service can make us hold is far below what a machine
+        // has; a machine with less still gets a message rather than an abort. By now the
+        // unwinding has given back what was held.
+        std::cerr << "out of memory\n";
+        return 1;
+    }
 }

@@ -12,24 +12,6 @@ namespace orvex {
 
 namespace {
 
-Result<std::string> readAll(int fd, const std::string& path) {
-    std::string content;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0) {
-            return content;
-        }
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(pathError("read", path, errno));
-        }
-        content.append(buf, static_cast<size_t>(n));
-    }
-}
-
 // Reads fd to its end, but stops as soon as it has more than kSmallFileLimit bytes, so
 // that neither a huge file nor an endless device is held whole.
 struct Bounded {
@@ -118,12 +100,15 @@ Result<std::optional<std::string>> readWholeFile(const std::string& path) {
         }
         return fail(pathError("open", path, errno));
     }
-    auto content = readAll(fd, path);
+    Bounded content = readBounded(fd);
     close(fd);
-    if (!content) {
-        return fail(content.error());
+    if (content.err != 0) {
+        return fail(pathError("read", path, content.err));
     }
-    return std::optional<std::string>{std::move(*content)};
+    if (content.tooLarge) {
+        return fail(path + " is larger than 1 MiB");
+    }
+    return std::optional<std::string>{std::move(content.bytes)};
 }
 
 }  // namespace orvex

@@ -8,13 +8,15 @@
 
 namespace orvex {
 
-// The whole content of a file, or nothing when no file exists at path.
-// Errors: "open <path>: ...", "read <path>: ...".
-Result<std::optional<std::string>> readWholeFile(const std::string& path);
-
-// The most a key file, or a key piped to standard input, may hold: far above any real
-// key, and a bound on what a device such as /dev/zero can make us hold.
+// The most a key file, a key piped to standard input or the configuration file may
+// hold: far above any real one, and a bound on what a device such as /dev/zero can make
+// us hold.
 inline constexpr size_t kSmallFileLimit = size_t{1} << 20;
+
+// The whole content of a file, or nothing when no file exists at path; at most
+// kSmallFileLimit bytes. Whatever can be read is: a pipe (`--config <(...)`) too.
+// Errors: "open <path>: ...", "read <path>: ...", "<path> is larger than 1 MiB".
+Result<std::optional<std::string>> readWholeFile(const std::string& path);
 
 // The content of the regular file at path, at most kSmallFileLimit bytes. It is opened
 // without waiting, so a FIFO or a device in its place is refused, never waited on.

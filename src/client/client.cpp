@@ -25,7 +25,9 @@ Result<> Client::postNoAuth(const std::string& path, const std::string& jsonBody
 }
 
 Result<> Client::delete_(const std::string& path) {
-    auto response = doRequestRaw(Request{"DELETE", path, std::nullopt, true});
+    // A successful reply's body is not read: nothing in it, nor its end, matters.
+    const BodyDecoder unwanted;
+    auto response = doRequestRaw(Request{"DELETE", path, std::nullopt, true}, &unwanted);
     if (!response) {
         return fail(response.error());
     }

@@ -105,7 +105,7 @@ public:
     // Adds the key header, sends, and hands the reply to handleResponse.
     Result<> doRequest(const Request& request, const BodyDecoder& result);
     // Adds the key header and sends; the reply whatever its status. A successful reply's
-    // body goes to `stream`, when given, as it arrives.
+    // body goes to `stream`, when given, as it arrives (an empty one: it is not read).
     Result<Response> doRequestRaw(const Request& request, const BodyDecoder* stream = nullptr);
 
 private:
@@ -120,12 +120,14 @@ inline Client New(std::string baseURL, std::string apiKey) {
 
 // Status 400 or more: the APIError of parseError. Otherwise decodes the body into the
 // record (or finishes the decoding of a streamed one), or fails with
-// "decode response: <reason>".
+// "decode response: <reason>". A transfer that failed once the reply had begun is no
+// failure when the first JSON value of the body arrived whole, and the transfer's error
+// when it did not.
 Result<> handleResponse(const Response& response, const BodyDecoder& result);
 
 // The service's error reply as an APIError: its "error" member, else the body text as
 // received (with a note when it was cut at kHeldBodyLimit), else the status code's
-// reason phrase.
+// reason phrase. A body whose transfer failed counts as far as it arrived.
 APIError parseError(const Response& response);
 
 // An ID or value from the user as one path segment or one query value: letters, digits,

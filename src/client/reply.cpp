@@ -36,10 +36,15 @@ Result<> handleResponse(const Response& response, const BodyDecoder& result) {
     if (decoded) {
         decoded = result.finish();
     }
-    if (!decoded) {
-        return fail(decoded.error().wrap("decode response"));
+    if (decoded) {
+        // Whatever came after the first value would have been ignored anyway, so a
+        // transfer that failed after it does not matter.
+        return {};
     }
-    return {};
+    if (response.transferFailure && !response.streamFailure) {
+        return fail(*response.transferFailure);  // the body ended early, not badly
+    }
+    return fail(decoded.error().wrap("decode response"));
 }
 
 }  // namespace orvex::client

@@ -41,7 +41,8 @@ std::string homeDir();
 
 // Load reads DefaultPath(), or returns the defaults without touching the disk when
 // there is none. LoadFrom returns the defaults for a missing file, otherwise the file's
-// keys over the defaults; errors: "read config: ...", "parse config: ...".
+// keys over the defaults; errors: "read config: ..." (a file past 1 MiB among them),
+// "parse config: ...".
 Result<Config> Load();
 Result<Config> LoadFrom(const std::string& path);
 

@@ -58,9 +58,12 @@ struct BodySink {
     bool streamed = false;
     std::optional<Error> streamFailure;
     bool cut = false;
+    bool unwanted = false;  // the body of a successful reply nobody wants: not read at all
     // The reply's Location as sent: libcurl resolves it only for a transfer read to its
-    // end, not for one stopped at the limit.
+    // end, not for one stopped early.
     std::string location;
+    bool headersIn = false;  // the headers of the final (not 1xx) response have all arrived
+    bool interim = false;    // the response whose headers are arriving is a 1xx one
 };
 
 // With the announced length a held body is one allocation rather than one per doubling.
@@ -90,19 +93,34 @@ void startBody(BodySink& sink) {
     }
 }
 
+// No exception may cross libcurl's frames: a decoder, or whoever it hands records to,
+// that runs out of memory fails the decoding instead.
+size_t feedDecoder(BodySink& sink, std::string_view piece) {
+    try {
+        auto fed = sink.decoder->feed(piece);
+        if (!fed) {
+            // No use reading a body that cannot be decoded: libcurl stops with a write error.
+            sink.streamFailure = std::move(fed.error());
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        sink.streamFailure = Error("out of memory");
+        return 0;
+    }
+    return piece.size();
+}
+
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
     auto& sink = *static_cast<BodySink*>(target);
     if (!sink.started) {
         startBody(sink);
     }
     if (sink.streamed) {
-        auto fed = sink.decoder->feed(std::string_view(data, size * count));
-        if (!fed) {
-            // No use reading a body that cannot be decoded: libcurl stops with a write error.
-            sink.streamFailure = std::move(fed.error());
-            return 0;
+        if (!*sink.decoder) {
+            sink.unwanted = true;
+            return 0;  // libcurl stops with a write error
         }
-        return size * count;
+        return feedDecoder(sink, std::string_view(data, size * count));
     }
     const size_t room = kHeldBodyLimit - sink.body.size();
     const size_t taken = std::min(size * count, room);
@@ -133,6 +151,11 @@ size_t noteHeader(char* data, size_t size, size_t count, void* target) {
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         sink.location.clear();
+        sink.headersIn = false;
+        const size_t space = line.find(' ');
+        sink.interim = space != std::string_view::npos && line.substr(space + 1).starts_with('1');
+    } else if (line == "\r\n" || line == "\n") {
+        sink.headersIn = !sink.interim;
     } else if (startsWithNoCase(line, "location:")) {
         line.remove_prefix(9);
         const size_t first = line.find_first_not_of(" \t");
@@ -233,19 +256,24 @@ void setOptions(Options& o, const Exchange& x, curl_slist* headers, char* errors
     setMethod(o, x);
 }
 
-ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, const Exchange& x, BodySink& sink) {
+ExchangeReply replyOf(const CurlLibrary& lib, CURL* h, const Exchange& x, BodySink& sink,
+                      bool stoppedEarly) {
     long status = 0;
     char* location = nullptr;
     lib.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     lib.easyGetinfo(h, CURLINFO_REDIRECT_URL, &location);
     std::string redirectURL = location != nullptr ? location : "";
-    if (sink.cut && redirectURL.empty() && status >= 300 && status < 400 &&
+    if (stoppedEarly && redirectURL.empty() && status >= 300 && status < 400 &&
         !sink.location.empty()) {
         redirectURL = resolveLocation(lib, x.url, sink.location);
     }
-    return ExchangeReply{static_cast<int>(status),      std::move(sink.body),
-                         std::move(redirectURL),        sink.streamed,
-                         std::move(sink.streamFailure), sink.cut};
+    return ExchangeReply{static_cast<int>(status),
+                         std::move(sink.body),
+                         std::move(redirectURL),
+                         sink.streamed,
+                         std::move(sink.streamFailure),
+                         sink.cut,
+                         std::nullopt};
 }
 
 Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x) {
@@ -269,12 +297,18 @@ Result<ExchangeReply> perform(const CurlLibrary& lib, CURL* h, const Exchange& x
     }
     long osErrno = 0;
     lib.easyGetinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-    ExchangeReply reply = replyOf(lib, h, x, body);
+    ExchangeReply reply = replyOf(lib, h, x, body, rc != CURLE_OK);
     // Leaves no pointer to this frame's buffers in the handle.
     lib.easyReset(h);
-    if (rc != CURLE_OK && !reply.streamFailure && !reply.cut) {
+    if (rc != CURLE_OK && !reply.streamFailure && !reply.cut && !body.unwanted) {
         CurlFailure failure{rc, errors, osErrno, lib.easyStrerror(rc)};
-        return fail(failureReason(failure, x.limit));
+        Error reason(failureReason(failure, x.limit));
+        if (!body.headersIn) {
+            return fail(std::move(reason));
+        }
+        // A reply did arrive: what was read of it still counts (a service's error message
+        // cut short, a record whose end came before the connection's).
+        reply.transferFailure = std::move(reason);
     }
     return reply;
 }

@@ -28,13 +28,17 @@ struct ExchangeReply {
     bool streamed = false;
     std::optional<Error> streamFailure;  // the decoder's reason; the transfer stopped there
     bool cut = false;  // the body reached kHeldBodyLimit and the transfer stopped there
+    // The reason the transfer failed after the headers of the final response were in.
+    std::optional<Error> transferFailure;
 };
 
 // Sends one exchange on the process-wide libcurl handle, so that successive requests
 // (also of successive Clients) reuse its connections and TLS sessions. Certificate and
 // host-name checks are always on. A body that is not streamed is read up to
-// kHeldBodyLimit only. Fails with the reason alone ("connection refused");
-// the caller adds the method and the URL.
+// kHeldBodyLimit only, and one that is not wanted not at all. Fails with the reason
+// alone ("connection refused") when no reply arrived; the caller adds the method and the
+// URL. A transfer that fails once a reply's headers are in gives that reply, with the
+// reason beside what was read.
 Result<ExchangeReply> performExchange(const Exchange& exchange);
 
 }  // namespace orvex::http

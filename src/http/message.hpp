@@ -13,7 +13,7 @@ namespace orvex::http {
 // Turns a reply body into a record as it arrives: `feed` takes its pieces in order and
 // `finish` its end. Either returns the decoder's reason on failure (the caller puts
 // "decode response: " in front), after which nothing more is fed. An empty decoder
-// means the body is not wanted.
+// means the body is not wanted: a successful reply's is then not read at all.
 struct BodyDecoder {
     std::function<Result<>(std::string_view piece)> feed;
     std::function<Result<>()> finish;
@@ -33,6 +33,10 @@ struct Response {
     bool streamed = false;               // the body went to the request's decoder as it arrived
     std::optional<Error> streamFailure;  // why that decoder refused it
     bool cut = false;  // the body went on past kHeldBodyLimit and was not read further
+    // Why the transfer ended early once the status line and headers were in (the
+    // connection dropped, the time ran out), as an error before a reply reads; `body`, or
+    // what went to the decoder, is what arrived until then.
+    std::optional<Error> transferFailure;
 };
 
 }  // namespace orvex::http

@@ -102,8 +102,13 @@ Result<Response> send(const Transfer& t) {
             return failure(url, reply.error());
         }
         if (!isFollowedRedirect(reply->status) || reply->redirectURL.empty()) {
-            return Response{reply->status, std::move(reply->body), reply->streamed,
-                            std::move(reply->streamFailure), reply->cut};
+            std::optional<Error> transferFailure;
+            if (reply->transferFailure) {
+                transferFailure = requestError(t.method, url, *reply->transferFailure);
+            }
+            return Response{reply->status,   std::move(reply->body),
+                            reply->streamed, std::move(reply->streamFailure),
+                            reply->cut,      std::move(transferFailure)};
         }
         if (redirects == kMaxRedirects) {
             return failure(reply->redirectURL,

@@ -22,8 +22,9 @@ struct Transfer {
 // Sends a request and returns the reply whatever its status, following redirects.
 // The API key and the body go only to the origin of the request's URL, and no redirect
 // leads from https to plain http: such a redirect is an error and nothing is sent to
-// its target. Errors before a reply read `Get "<url>": <reason>`; no request is
-// retried and nothing is logged.
+// its target. Errors before a reply read `Get "<url>": <reason>`; a transfer that fails
+// after the reply's headers gives the reply, with that error as its transferFailure. No
+// request is retried and nothing is logged.
 Result<Response> send(const Transfer& transfer);
 
 }  // namespace orvex::http

@@ -16,11 +16,19 @@ namespace {
 //
 // The stack holds only records and lists the record types know, so its depth is bounded
 // by them; a value nobody asked for is skipped by counting its nesting, whatever its depth.
+//
+// What the record comes to hold is counted as it is stored (the bytes of each string, the
+// size of each list item) and held to limits.held; a list whose items are handed on
+// holds each of them to limits.item instead, and none of them counts once handed on.
 class RecordBuilder final : public JsonEvents {
 public:
-    RecordBuilder(const JsonType& type, void* out) : topType_(type), top_(out) {}
+    RecordBuilder(const JsonType& type, void* out, const JsonLimits& limits)
+        : topType_(type), top_(out), limits_(limits) {}
 
     const std::string& error() const { return error_; }
+
+    // The member the next value goes to, as "vms[2].memory_mb"; "" when it goes nowhere.
+    std::string memberAhead() const;
 
     bool null() override;
     bool boolean(bool b) override;
@@ -40,6 +48,7 @@ private:
         void* target;
         const JsonField* field = nullptr;  // records: whose value comes next; null skips it
         std::size_t nextField = 0;         // records: where the next key is looked for first
+        std::size_t heldBefore = 0;        // item streams: what was held when the list began
     };
 
     // Where the next value goes; a null type means nowhere (an unknown member).
@@ -54,10 +63,13 @@ private:
     bool startContainer(JsonKind kind, std::string_view got);
     bool endContainer();
     bool mismatch(std::string_view got, const JsonType& want);
-    std::string path() const;
+    bool hold(std::size_t bytes);
+    std::string path(std::size_t frames, bool ahead) const;
 
     const JsonType& topType_;
     void* top_;
+    const JsonLimits& limits_;
+    std::size_t held_ = 0;
     std::vector<Frame> frames_;
     std::size_t skipDepth_ = 0;  // > 0 while inside a skipped object or array
     std::string error_;
@@ -66,7 +78,8 @@ private:
 // A scanner and the builder it feeds: the body goes in piece by piece.
 class PieceDecoder final : public RecordDecoder {
 public:
-    PieceDecoder(const JsonType& type, void* out) : builder_(type, out), scanner_(builder_) {}
+    PieceDecoder(const JsonType& type, void* out, const JsonLimits& limits)
+        : limits_(limits), builder_(type, out, limits_), scanner_(builder_, limits_) {}
 
     Result<> feed(std::string_view piece) override { return outcome(scanner_.feed(piece)); }
     Result<> finish() override { return outcome(scanner_.finish()); }
@@ -78,12 +91,24 @@ private:
                 return {};
             case JsonScanner::Status::Invalid:
                 return fail(scanner_.problem());
+            case JsonScanner::Status::TooLarge:
+                return fail(tooLarge());
             case JsonScanner::Status::Stopped:
                 break;
         }
         return fail(builder_.error());
     }
 
+    // A value too long for its member is named by the member where it has one.
+    std::string tooLarge() const {
+        const std::string member = scanner_.valueTooLarge() ? builder_.memberAhead() : "";
+        if (member.empty()) {
+            return scanner_.problem();
+        }
+        return "member \"" + member + "\" is longer than " + sizeText(limits_.string);
+    }
+
+    JsonLimits limits_;
     RecordBuilder builder_;
     JsonScanner scanner_;
 };
@@ -102,15 +127,41 @@ RecordBuilder::Slot RecordBuilder::nextSlot() {
     return {f.field->type, f.field->member(f.target)};
 }
 
-// Tells a list that hands its items on as they are decoded that one is complete.
+// Counts an item that a list keeps, and tells a list that hands its items on as they are
+// decoded that one is complete: what that item held is then held no more.
 bool RecordBuilder::valueStored() {
-    if (!frames_.empty()) {
-        const Frame& f = frames_.back();
+    if (frames_.empty() || frames_.back().type->kind != JsonKind::List) {
+        return true;
+    }
+    const Frame& f = frames_.back();
+    if (f.type->finished != nullptr) {
+        f.type->finished(f.target);
+        held_ = f.heldBefore;
+        return true;
+    }
+    return hold(f.type->itemSize);
+}
+
+// Counts what a stored value holds; fails past the limit of the whole record, or of the
+// item being handed on when there is one.
+bool RecordBuilder::hold(std::size_t bytes) {
+    held_ += bytes;
+    for (std::size_t i = frames_.size(); i-- > 0;) {
+        const Frame& f = frames_[i];
         if (f.type->kind == JsonKind::List && f.type->finished != nullptr) {
-            f.type->finished(f.target);
+            if (held_ - f.heldBefore <= limits_.item) {
+                return true;
+            }
+            error_ = "record \"" + path(i + 1, false) + "\" is larger than " +
+                     sizeText(limits_.item) + " once decoded";
+            return false;
         }
     }
-    return true;
+    if (held_ <= limits_.held) {
+        return true;
+    }
+    error_ = "reply is larger than " + sizeText(limits_.held) + " once decoded";
+    return false;
 }
 
 // Null leaves a member at its empty value (an absent list or text where it can be
@@ -227,6 +278,10 @@ bool RecordBuilder::string(std::string_view s) {
     if (slot.type == nullptr) {
         return true;
     }
+    if ((slot.type->kind == JsonKind::String || slot.type->kind == JsonKind::OptionalString) &&
+        !hold(s.size())) {
+        return false;
+    }
     if (slot.type->kind == JsonKind::String) {
         // A fresh string holds exactly the text, where assigning into an empty one may
         // reserve up to twice as much: with a hundred thousand records that is megabytes.
@@ -278,6 +333,7 @@ bool RecordBuilder::startContainer(JsonKind kind, std::string_view got) {
         slot.type->reset(slot.target, true);
     }
     frames_.push_back({slot.type, slot.target});
+    frames_.back().heldBefore = held_;
     return true;
 }
 
@@ -292,17 +348,32 @@ bool RecordBuilder::endContainer() {
 
 bool RecordBuilder::mismatch(std::string_view got, const JsonType& want) {
     error_ = "json: cannot unmarshal " + std::string(got) + " into ";
-    error_ += frames_.empty() ? std::string("value") : "field \"" + path() + "\"";
+    error_ +=
+        frames_.empty() ? std::string("value") : "field \"" + path(frames_.size(), false) + "\"";
     error_ += " of type " + std::string(want.name);
     return false;
 }
 
-// The member being filled, as "vms[2].memory_mb".
-std::string RecordBuilder::path() const {
+std::string RecordBuilder::memberAhead() const {
+    if (skipDepth_ > 0 || frames_.empty()) {
+        return "";
+    }
+    const Frame& f = frames_.back();
+    if (f.type->kind == JsonKind::Record && f.field == nullptr) {
+        return "";
+    }
+    return path(frames_.size(), true);
+}
+
+// The member being filled in the first `frames` frames, as "vms[2].memory_mb"; `ahead`
+// names the next item of the innermost list rather than its last one.
+std::string RecordBuilder::path(std::size_t frames, bool ahead) const {
     std::string p;
-    for (const Frame& f : frames_) {
+    for (std::size_t i = 0; i < frames; ++i) {
+        const Frame& f = frames_[i];
         if (f.type->kind == JsonKind::List) {
-            p += "[" + std::to_string(f.type->size(f.target) - 1) + "]";
+            const bool next = ahead && i + 1 == frames;
+            p += "[" + std::to_string(f.type->size(f.target) - (next ? 0 : 1)) + "]";
         } else if (f.field != nullptr) {
             if (!p.empty()) {
                 p += '.';
@@ -315,12 +386,14 @@ std::string RecordBuilder::path() const {
 
 }  // namespace
 
-std::shared_ptr<RecordDecoder> recordDecoder(const JsonType& type, void* out) {
-    return std::make_shared<PieceDecoder>(type, out);
+std::shared_ptr<RecordDecoder> recordDecoder(const JsonType& type, void* out,
+                                             const JsonLimits& limits) {
+    return std::make_shared<PieceDecoder>(type, out, limits);
 }
 
-Result<> decodeRecord(std::string_view body, const JsonType& type, void* out) {
-    PieceDecoder decoder(type, out);
+Result<> decodeRecord(std::string_view body, const JsonType& type, void* out,
+                      const JsonLimits& limits) {
+    PieceDecoder decoder(type, out, limits);
     if (auto fed = decoder.feed(body); !fed) {
         return fed;
     }

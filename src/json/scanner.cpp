@@ -1,5 +1,6 @@
 #include "json/scanner.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -162,6 +163,7 @@ const char* JsonScanner::step(const char* p, const char* end) {
                 return p;
             }
             stringIsKey_ = true;
+            tokenStart_ = offsetOf(p);
             return scanString(p + 1, end);
         case Expect::Colon:
             if (c != ':') {
@@ -198,6 +200,11 @@ const char* JsonScanner::startValue(const char* p, const char* end) {
         case '{':
         case '[': {
             const bool object = c == '{';
+            if (stack_.size() >= limits_.depth) {
+                tooLarge(tokenStart_, "value",
+                         "nests deeper than " + std::to_string(limits_.depth) + " levels");
+                return p;
+            }
             if (!(object ? events_.beginObject() : events_.beginArray())) {
                 status_ = Status::Stopped;
                 return p;
@@ -223,6 +230,9 @@ const char* JsonScanner::startValue(const char* p, const char* end) {
                 token_ = Token::Number;
                 number_ = c == '-' ? Minus : c == '0' ? Zero : Int;
                 text_.assign(1, static_cast<char>(c));
+                if (!fits()) {
+                    return p;
+                }
                 return scanNumber(p + 1, end);
             }
             invalidChar(offsetOf(p), c, "looking for beginning of value");
@@ -255,11 +265,14 @@ bool JsonScanner::closeContainer(bool object) {
 // from the input. Anything else is copied as it is decoded.
 const char* JsonScanner::scanString(const char* p, const char* end) {
     const char* q = plainRun(p, end);
-    if (q < end && *q == '"') {
+    if (q < end && *q == '"' && static_cast<size_t>(q - p) <= limits_.string) {
         return endString(std::string_view(p, static_cast<size_t>(q - p))) ? q + 1 : q;
     }
     token_ = Token::String;
-    text_.assign(p, q);
+    text_.assign(p, std::min(q, p + limits_.string + 1));
+    if (!fits()) {
+        return q;
+    }
     escape_ = NoEscape;
     high_ = 0;
     utf8Left_ = 0;
@@ -316,7 +329,12 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
             continue;
         }
         const char* q = plainRun(p, end);
-        text_.append(p, q);
+        // Past the limit nothing more is copied: one byte over it is enough to tell.
+        const size_t room = text_.size() <= limits_.string ? limits_.string + 1 - text_.size() : 0;
+        text_.append(p, std::min(static_cast<size_t>(q - p), room));
+        if (!fits()) {
+            return q;
+        }
         p = q;
         if (p == end) {
             break;
@@ -475,6 +493,9 @@ const char* JsonScanner::scanNumber(const char* p, const char* end) {
         }
         number_ = static_cast<uint8_t>(next);
         text_ += static_cast<char>(c);
+        if (!fits()) {
+            return p;
+        }
     }
     return p;
 }
@@ -550,6 +571,27 @@ bool JsonScanner::endLiteral() {
         return false;
     }
     return valueDone();
+}
+
+// Whether the string or number being read is still within its limit; past it the scan
+// ends there.
+bool JsonScanner::fits() {
+    if (text_.size() <= limits_.string) {
+        return true;
+    }
+    const std::string_view kind = token_ == Token::Number ? "number"
+                                  : stringIsKey_          ? "object key"
+                                                          : "string";
+    tooLarge(tokenStart_, kind, "is longer than " + sizeText(limits_.string));
+    return false;
+}
+
+// "string at byte offset 12 is longer than 16 MiB".
+JsonScanner::Status JsonScanner::tooLarge(size_t at, std::string_view kind, std::string_view what) {
+    problem_ =
+        std::string(kind) + " at byte offset " + std::to_string(at) + " " + std::string(what);
+    status_ = Status::TooLarge;
+    return status_;
 }
 
 JsonScanner::Status JsonScanner::invalid(size_t at, std::string_view problem) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json/limits.hpp"
+
 namespace orvex::json {
 
 // What a JsonScanner reports, in document order. A handler returns false to stop the
@@ -36,16 +38,18 @@ protected:
 // escapes of unpaired surrogates are read as U+FFFD, so strings always arrive as valid
 // UTF-8. Numbers whose value no double can hold (1e999) are refused. Pieces
 // of text are looked at once each: time is linear in the input, and memory is the
-// nesting depth plus the longest string or number.
+// nesting depth plus the longest string or number, both held to the limits given.
 class JsonScanner {
 public:
     enum class Status {
-        Ok,       // all is well so far
-        Invalid,  // the text is not JSON: problem() tells where and why
-        Stopped,  // a handler returned false
+        Ok,        // all is well so far
+        Invalid,   // the text is not JSON: problem() tells where and why
+        TooLarge,  // a string or number is longer, or the nesting deeper, than the limits
+        Stopped,   // a handler returned false
     };
 
-    explicit JsonScanner(JsonEvents& events) : events_(events) {}
+    explicit JsonScanner(JsonEvents& events, const JsonLimits& limits = {})
+        : events_(events), limits_(limits) {}
 
     Status feed(std::string_view piece);
 
@@ -53,8 +57,15 @@ public:
     Status finish();
 
     // "invalid JSON at byte offset 12: invalid character ',' after object key", or
-    // "unexpected end of JSON input".
+    // "unexpected end of JSON input", or "string at byte offset 12 is longer than 16 MiB".
     const std::string& problem() const { return problem_; }
+
+    // Whether what went past a limit is a value (a string or number, not an object key):
+    // its member can then be named.
+    bool valueTooLarge() const {
+        return status_ == Status::TooLarge &&
+               (token_ == Token::Number || (token_ == Token::String && !stringIsKey_));
+    }
 
 private:
     enum class Expect : uint8_t {
@@ -81,11 +92,14 @@ private:
     bool endNumber();
     const char* scanLiteral(const char* p, const char* end);
     bool endLiteral();
+    bool fits();
+    Status tooLarge(size_t at, std::string_view kind, std::string_view what);
     Status invalid(size_t at, std::string_view problem);
     Status invalidChar(size_t at, unsigned char c, std::string_view context);
     size_t offsetOf(const char* p) const { return base_ + static_cast<size_t>(p - piece_); }
 
     JsonEvents& events_;
+    JsonLimits limits_;
     Status status_ = Status::Ok;
     std::string problem_;
     Expect expect_ = Expect::Value;

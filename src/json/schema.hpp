@@ -41,6 +41,7 @@ struct JsonType {
 
     // Lists: the element type and how to reach a List<T> through a void pointer.
     const JsonType* element = nullptr;
+    std::size_t itemSize = 0;  // what an element costs the list it is kept in; 0 when none is kept
     void* (*append)(void* list) = nullptr;              // adds an empty element, returns it
     void (*reset)(void* list, bool present) = nullptr;  // drops the items, sets presence
     bool (*present)(const void* list) = nullptr;
@@ -141,6 +142,7 @@ constexpr JsonType jsonListType() {
     };
     if constexpr (requires { &Ops::at; }) {
         type.at = &Ops::at;
+        type.itemSize = sizeof(T);
     }
     if constexpr (requires { &Ops::finished; }) {
         type.finished = &Ops::finished;

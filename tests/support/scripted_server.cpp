@@ -164,11 +164,23 @@ struct ScriptedServer::Impl {
         res.status = reply.status;
         std::string contentType = "text/plain";
         for (const auto& [key, value] : reply.headers) {
-            if (reply.endless && strcasecmp(key.c_str(), "Content-Type") == 0) {
+            if ((reply.endless || reply.cut) && strcasecmp(key.c_str(), "Content-Type") == 0) {
                 contentType = value;  // the provider below sets it
             } else {
                 res.set_header(key, value);
             }
+        }
+        if (reply.cut) {
+            // The provider's failure after the first bytes makes httplib drop the connection.
+            std::string sent = reply.body.substr(0, *reply.cut);
+            res.set_content_provider(reply.body.size(), contentType,
+                                     [sent](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0 && !sent.empty()) {
+                                             sink.write(sent.data(), sent.size());
+                                         }
+                                         return false;
+                                     });
+            return;
         }
         if (!reply.endless) {
             res.body = reply.body;

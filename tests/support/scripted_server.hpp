@@ -54,6 +54,8 @@ struct Reply {
     bool close = false;                      // drop the connection without any reply
     bool endless = false;                    // send the body (chunked) again and again until
                                              // the client hangs up or the server stops
+    std::optional<size_t> cut;               // announce the body's length, send only this
+                                             // many bytes of it, then drop the connection
 
     // A body with Content-Type: application/json.
     static Reply json(int status, std::string body);

@@ -42,9 +42,9 @@ struct Outcome {
 };
 
 // Scans `text` fed in pieces that end at the given sizes, the rest at once.
-Outcome scan(std::string_view text, size_t piece = 0) {
+Outcome scan(std::string_view text, size_t piece = 0, const JsonLimits& limits = {}) {
     Recorder r;
-    JsonScanner scanner(r);
+    JsonScanner scanner(r, limits);
     JsonScanner::Status status = JsonScanner::Status::Ok;
     if (piece == 0) {
         status = scanner.feed(text);
@@ -250,6 +250,53 @@ TEST(JsonScanner, DeepNestingNeedsNoRecursion) {
     JsonScanner scanner(r);
     EXPECT_EQ(scanner.feed(text), JsonScanner::Status::Ok);
     EXPECT_EQ(scanner.finish(), JsonScanner::Status::Ok);
+}
+
+// A string, key or number may be as long as the limit and no longer, and the nesting as
+// deep; the verdict and its offset are the same whatever pieces the text comes in.
+TEST(JsonScanner, LimitsHoldWhateverThePieces) {
+    const JsonLimits limits{.string = 8, .depth = 3};
+    struct Case {
+        std::string text;
+        std::string problem;  // "" when the text is within the limits
+    };
+    const Case cases[] = {
+        {R"(["12345678"])", ""},
+        {R"(["123456789"])", "string at byte offset 1 is longer than 8 bytes"},
+        {R"(["1234567\n"])", ""},
+        {R"(["12345678\n"])", "string at byte offset 1 is longer than 8 bytes"},
+        {"[\"1234\xC3\xA9\xC3\xA9\"]", ""},
+        {"[\"1234\xC3\xA9\xC3\xA9\xC3\xA9\"]", "string at byte offset 1 is longer than 8 bytes"},
+        {R"(["123456789)", "string at byte offset 1 is longer than 8 bytes"},
+        {R"({"12345678":1})", ""},
+        {R"({"a":1,"123456789":1})", "object key at byte offset 7 is longer than 8 bytes"},
+        {"[12345678]", ""},
+        {"[-1234567.5]", "number at byte offset 1 is longer than 8 bytes"},
+        {"[1.5e+1234567]", "number at byte offset 1 is longer than 8 bytes"},
+        {"[[[1]]]", ""},
+        {"[[{}]]", ""},
+        {"[[[[1]]]]", "value at byte offset 3 nests deeper than 3 levels"},
+        {R"({"a":[{"b":[1]}]})", "value at byte offset 11 nests deeper than 3 levels"},
+    };
+    for (const Case& c : cases) {
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{3}}) {
+            const Outcome o = scan(c.text, piece, limits);
+            if (c.problem.empty()) {
+                EXPECT_EQ(o.status, JsonScanner::Status::Ok) << c.text << " " << o.problem;
+            } else {
+                EXPECT_EQ(o.status, JsonScanner::Status::TooLarge) << c.text << " in " << piece;
+                EXPECT_EQ(o.problem, c.problem) << c.text << " in " << piece;
+            }
+        }
+    }
+}
+
+TEST(JsonScanner, StringsMayHoldSixteenMebibytes) {
+    const std::string most(size_t{16} << 20, 'x');
+    EXPECT_EQ(scan("\"" + most + "\"").status, JsonScanner::Status::Ok);
+    const Outcome over = scan("\"" + most + "x\"", 65536);
+    EXPECT_EQ(over.status, JsonScanner::Status::TooLarge);
+    EXPECT_EQ(over.problem, "string at byte offset 0 is longer than 16 MiB");
 }
 
 }  // namespace

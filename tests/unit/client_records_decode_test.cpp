@@ -6,6 +6,7 @@
 
 #include "client/json_decode.hpp"
 #include "client_records_testutil.hpp"
+#include "json/decode.hpp"
 
 namespace orvex::client {
 namespace {
@@ -436,6 +437,68 @@ TEST(ClientRecordsDecode, ALargeListDecodesWhole) {
     EXPECT_EQ(r.VMs[n - 1].ID, "vm-4999");
     EXPECT_EQ(r.VMs[n - 1].MemoryMB, n - 1);
     EXPECT_EQ(r.Count, n);
+}
+
+// What a record decoded whole holds is counted as it is stored, strings by their bytes
+// and list items by their size, and a member too long for the limit is named.
+TEST(ClientRecordsDecode, ARecordHeldWholeStaysWithinItsLimits) {
+    const json::JsonLimits limits{.string = 16, .held = 4 * sizeof(ProjectResponse) + 32};
+    struct Case {
+        std::string body;
+        std::string message;  // "" when it decodes
+    };
+    const std::string four = R"({"projects":[{},{},{},{"name":"0123456789abcdef"}]})";
+    const Case cases[] = {
+        {four, ""},
+        {R"({"projects":[{},{},{},{},{}]})",
+         "reply is larger than " + std::to_string(limits.held) + " bytes once decoded"},
+        {R"({"projects":[{"name":"0123456789abcdefg"}]})",
+         "member \"projects[0].name\" is longer than 16 bytes"},
+        {R"({"projects":[{},{"id":"p","name":"0123456789abcdefg"}]})",
+         "member \"projects[1].name\" is longer than 16 bytes"},
+        {R"({"projects":[],"note":"0123456789abcdefg"})",
+         "string at byte offset 22 is longer than 16 bytes"},
+        {R"({"projects":[{"quota_max_vms":12345678901234567}]})",
+         "member \"projects[0].quota_max_vms\" is longer than 16 bytes"},
+        {R"({"projects":["0123456789abcdefg"]})", "member \"projects[0]\" is longer than 16 bytes"},
+    };
+    for (const Case& c : cases) {
+        ListProjectsResponse out;
+        const auto r =
+            json::decodeRecord(c.body, json::jsonTypeOf<ListProjectsResponse>(), &out, limits);
+        EXPECT_EQ(r ? std::string() : r.error().message(), c.message) << c.body;
+    }
+}
+
+// A listing handed on item by item is unbounded in count: each item is held to the item
+// limit alone, and forgotten once handed on.
+TEST(ClientRecordsDecode, AStreamedListingBoundsEachRecordNotTheirCount) {
+    const json::JsonLimits limits{.string = 16, .held = 64, .item = 24};
+    std::string many = R"({"vms":[)";
+    for (int i = 0; i < 1000; ++i) {
+        many += std::string(i ? "," : "") + R"({"id":"vm-0123456789","state":"running"})";
+    }
+    many += "]}";
+    const std::pair<std::string, std::string> cases[] = {
+        {many, ""},
+        {R"({"vms":[{"id":"vm-1"},{"id":"0123456789abcdef","state":"running!!"}]})",
+         "record \"vms[1]\" is larger than 24 bytes once decoded"},
+        {R"({"vms":[{"id":"0123456789abcdefg"}]})", "member \"vms[0].id\" is longer than 16 bytes"},
+    };
+    for (const auto& [body, message] : cases) {
+        size_t handed = 0;
+        ListVMsStream out;
+        out.VMs.each = [&handed](const VMResponse&) { ++handed; };
+        auto decoder = json::recordDecoder(json::jsonTypeOf<ListVMsStream>(), &out, limits);
+        auto r = decoder->feed(body);
+        if (r) {
+            r = decoder->finish();
+        }
+        EXPECT_EQ(r ? std::string() : r.error().message(), message) << body.substr(0, 80);
+        if (message.empty()) {
+            EXPECT_EQ(handed, 1000u);
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "client/client.hpp"
+#include "client/json_decode.hpp"
 #include "support/client_test_env.hpp"
 #include "support/raw_server.hpp"
 #include "support/scripted_server.hpp"
@@ -59,15 +61,14 @@ TEST_F(ClientTransportBody, LargeBodiesArriveWholeWhateverTheirFraming) {
 }
 
 // A length far beyond what arrives must neither be taken as the body's size nor cost an
-// allocation of that size: the transfer ends as any cut-off reply does.
+// allocation of that size: the transfer ends as any cut-off reply does, with what arrived.
 TEST_F(ClientTransportBody, AnAbsurdAnnouncedLengthIsOnlyAHint) {
     RawServer raw(
         "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000000\r\nConnection: close\r\n\r\n{}");
     std::string got;
     auto r = New(raw.url(), "").get("/v1/me/vms", keepBody(got));
-    EXPECT_NE(messageOf(r).find("Get \"" + raw.url() + "/v1/me/vms\": "), std::string::npos)
-        << messageOf(r);
-    EXPECT_EQ(got, "");
+    EXPECT_EQ(messageOf(r), "");
+    EXPECT_EQ(got, "{}");
 }
 
 // An error reply is held to be shown, so only its first MiB is: the message says where it
@@ -115,6 +116,70 @@ TEST_F(ClientTransportBody, ALongRedirectBodyIsCutAndTheRedirectFollowed) {
     EXPECT_TRUE(r) << messageOf(r).substr(0, 200);
     EXPECT_TRUE(got == R"({"vms":[]})") << got.substr(0, 100);
     EXPECT_EQ(server.requests().size(), 4u);
+}
+
+// A reply whose connection closes before the announced length has arrived: what did
+// arrive of an error body is the service's message, and a value cut off fails with the
+// transfer's reason.
+TEST_F(ClientTransportBody, AReplyCutShortCountsAsFarAsItArrived) {
+    const std::string head = "Content-Length: 100\r\nConnection: close\r\n\r\n";
+    {
+        RawServer raw("HTTP/1.1 503 Service Unavailable\r\n" + head + "partial text");
+        std::string got;
+        auto r = New(raw.url(), "").get("/v1/me/vms", keepBody(got));
+        ASSERT_FALSE(r);
+        ASSERT_NE(r.error().api(), nullptr) << messageOf(r);
+        EXPECT_EQ(r.error().message(), "API error 503: partial text");
+    }
+    {
+        RawServer raw("HTTP/1.1 200 OK\r\n" + head + R"({"id":"vm)");
+        VMResponse vm;
+        EXPECT_EQ(messageOf(New(raw.url(), "").get("/v1/me/vms/vm-1", decodeInto(vm))),
+                  "Get \"" + raw.url() + "/v1/me/vms/vm-1\": transfer closed with 91 bytes " +
+                      "remaining to read");
+    }
+}
+
+TEST_F(ClientTransportBody, AWholeValueIsDecodedThoughTheTransferThenFails) {
+    RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" +
+                  std::string(R"({"id":"vm-1","state":"running"})"));
+    VMResponse vm;
+    EXPECT_EQ(messageOf(New(raw.url(), "").get("/v1/me/vms/vm-1", decodeInto(vm))), "");
+    EXPECT_EQ(vm.ID, "vm-1");
+    EXPECT_EQ(vm.State, "running");
+}
+
+// A delete below 400 succeeds whatever its body; one from 400 up is an error however
+// little of its body arrived.
+TEST_F(ClientTransportBody, DeleteReadsNothingOfASuccessfulReply) {
+    const struct {
+        std::string reply;
+        std::string message;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"mess", ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnot JSON", ""},
+        {"HTTP/1.1 202 Accepted\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz", ""},
+        {"HTTP/1.1 204 No Content\r\n\r\n", ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", ""},
+        {"HTTP/1.1 409 Conflict\r\nContent-Length: 100\r\n\r\nVM is frozen",
+         "API error 409: VM is frozen"},
+    };
+    for (const auto& c : cases) {
+        RawServer raw(c.reply);
+        EXPECT_EQ(messageOf(New(raw.url(), "").delete_("/v1/me/vms/vm-1")), c.message) << c.reply;
+    }
+}
+
+// Memory running out inside a decoder must not cross libcurl's frames as an exception.
+TEST_F(ClientTransportBody, ADecoderOutOfMemoryFailsTheDecoding) {
+    ScriptedServer server;
+    server.on("GET", "/v1/me/vms", Reply::json(200, R"({"vms":[]})"));
+    const BodyDecoder exhausted{
+        .feed = [](std::string_view) -> Result<> { throw std::bad_alloc(); },
+        .finish = []() -> Result<> { return {}; },
+    };
+    EXPECT_EQ(messageOf(New(server.url(), "").get("/v1/me/vms", exhausted)),
+              "decode response: out of memory");
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ Outcome<> applyOption(Reply& reply, const std::string& option, const Case& c, co
         return {};  // where the reply goes, not what it is
     } else if (name == "stall" || name == "close" || name == "endless") {
         (name == "stall" ? reply.stall : name == "close" ? reply.close : reply.endless) = true;
+    } else if (name == "cut") {
+        reply.cut = static_cast<size_t>(std::strtoull(value.c_str(), nullptr, 10));
     } else if (name == "delay") {
         reply.delay = std::chrono::duration<double>(std::strtod(value.c_str(), nullptr));
     } else if (name == "redirect") {
