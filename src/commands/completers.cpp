@@ -15,12 +15,22 @@ namespace {
 using cli::CompletionQuery;
 using std::chrono::milliseconds;
 
-// The client of a completion, on the configuration the line names; nothing when it
-// does not load, or when the values need an account and there is no key.
+// The client of a completion. The key goes only to the server of the configuration
+// file in use: a completion runs on TAB, before the user has run anything, so a
+// --server on the line that names another server is not yet a place the user chose to
+// send the key to. Values that need the key are then not asked for at all; values that
+// need none are asked of the server the line names, as the command would ask it.
+// Nothing either when the file does not load, or when the values need an account and
+// there is no key.
 std::optional<client::Client> completionClient(const CompletionQuery& q, bool withKey) {
-    auto cfg = configOfLine(q.flags);
-    if (!cfg || (withKey && !cfg->HasAPIKey())) return std::nullopt;
-    return client::New(cfg->ServerURL, withKey ? cfg->APIKey : "");
+    auto line = configOfLine(q.flags);
+    if (!line) return std::nullopt;
+    const config::Config& cfg = line->file;
+    if (!withKey) return client::New(line->server.empty() ? cfg.ServerURL : line->server, "");
+    if (!cfg.HasAPIKey() || (!line->server.empty() && line->server != cfg.ServerURL)) {
+        return std::nullopt;
+    }
+    return client::New(cfg.ServerURL, cfg.APIKey);
 }
 
 // Gives the client what is left of the completion's time for its next request; false
