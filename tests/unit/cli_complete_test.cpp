@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,11 +125,7 @@ void check(const std::vector<Case>& cases) {
     link(root);
     for (const Case& c : cases) {
         Asked app;
-        const Completion how{
-            .descriptions = c.descriptions,
-            .app = app,
-            .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5),
-        };
+        const Completion how{.descriptions = c.descriptions, .app = app};
         std::string line;
         for (const auto& w : c.words) line += "[" + w + "]";
         EXPECT_EQ(completionReply(root, c.words, how), c.reply) << line;
