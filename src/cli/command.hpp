@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -52,14 +51,13 @@ using Handler = Result<> (*)(Context&);
 
 // What a completer gets: the line so far as the shell understands it. The Offers filter
 // by `partial` and clean what they are given, so a completer may offer everything it
-// has; it must be done by `deadline`, and fail quietly (offer nothing) past it.
+// has. It fails quietly (offers nothing); the completion bounds its time (complete.hpp).
 struct CompletionQuery {
     const Command& command;
     std::vector<std::string> args;  // the positional arguments before the word completed
     std::string partial;            // the word completed, as typed so far
     const FlagValues& flags;        // the options given so far, the rest at their defaults
     App& app;
-    std::chrono::steady_clock::time_point deadline;
 };
 
 // A command of the tree: its texts, flags and argument rule as data, plus a handler.

@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 
+#include "base/own_clock.hpp"
 #include "base/watchdog.hpp"
 #include "cli/offers.hpp"
 #include "cli/parse.hpp"
@@ -53,12 +55,11 @@ std::string commandChoices(const Command& cmd, const std::string& partial, bool 
     return out;
 }
 
-// How far past the start of a completion its completer may go, and the bound after
-// which the reply is the directive alone whatever the completer is doing. A shell waits
-// for the reply with the user's finger on TAB; a second is the most it should wait.
-// Both leave room for a loaded machine: the shell's own start of the program and its
-// reading of the reply come on top.
-constexpr auto kCompleterBudget = std::chrono::milliseconds(700);
+// The bound after which the reply is the directive alone whatever the completer is
+// doing: a shell waits for the reply with the user's finger on TAB, and a second is the
+// most it should wait. It is the completion's own time (OwnClock): what a busy machine
+// adds by running other work first does not count, time spent waiting for the service
+// does. The shell's own start of the program and its reading of the reply come on top.
 constexpr auto kReplyBound = std::chrono::milliseconds(800);
 
 // Completers run only where the directive is kCompNoFileComp, so a reply cut short by
@@ -76,8 +77,8 @@ std::string directive(int d) { return ":" + std::to_string(d) + "\n"; }
 // then the directive.
 std::string completerReply(Completer completer, const CompletionQuery& query, bool descriptions,
                            std::string_view lead = {}) {
-    const Watchdog watchdog(query.deadline - kCompleterBudget + kReplyBound,
-                            replyDirectiveAloneAndExit);
+    const OwnClock clock;
+    const Watchdog watchdog(clock, kReplyBound, replyDirectiveAloneAndExit);
     Offers offers(query.partial, descriptions, lead);
     completer(query, offers);
     std::string reply = offers.take();
@@ -135,7 +136,7 @@ std::string valueReply(const Command& cmd, const Flag& f, const std::vector<std:
                        std::string_view lead = {}) {
     std::vector<std::string> positional;
     const FlagValues flags = flagsSoFar(cmd, earlier, &positional);
-    const CompletionQuery query{cmd, std::move(positional), value, flags, how.app, how.deadline};
+    const CompletionQuery query{cmd, std::move(positional), value, flags, how.app};
     return completerReply(f.completer, query, how.descriptions, lead);
 }
 
@@ -164,7 +165,7 @@ std::string positionalReply(const Command& cmd, const std::vector<std::string>& 
         return directive(kCompDefault);
     }
     if (cmd.completeArgs == nullptr) return directive(kCompNoFileComp);
-    const CompletionQuery query{cmd, std::move(positional), partial, flags, how.app, how.deadline};
+    const CompletionQuery query{cmd, std::move(positional), partial, flags, how.app};
     return completerReply(cmd.completeArgs, query, how.descriptions);
 }
 
@@ -208,7 +209,6 @@ Result<> runComplete(Context& ctx) {
     const Completion how{
         .descriptions = ctx.calledAs != "__completeNoDesc",
         .app = ctx.app,
-        .deadline = std::chrono::steady_clock::now() + kCompleterBudget,
     };
     // Built whole before any of it is written: a reply is never cut in the middle.
     const std::string reply = completionReply(ctx.command.root(), ctx.args, how);

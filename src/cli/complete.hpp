@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +17,11 @@ enum CompletionDirective : int {
     kCompNoFileComp = 4,  // never fall back to file names
 };
 
-// How one completion runs: with descriptions or not, the program behind the shell that
-// completers are handed, and when their time is up.
+// How one completion runs: with descriptions or not, and the program behind the shell
+// that completers are handed.
 struct Completion {
     bool descriptions = true;
     App& app;
-    std::chrono::steady_clock::time_point deadline;
 };
 
 // The reply of `__complete <words...> <partial word>`: one "choice\tdescription" line
@@ -31,7 +29,8 @@ struct Completion {
 // from the tree (commands, options) or from the completer of the argument or option
 // value being completed. Only positions that exist are completed; a file argument or
 // option value gets kCompDefault, every other word kCompNoFileComp. A completer that is
-// still busy at the bound ends the process with the directive alone.
+// still busy when the completion has had 800 ms of its own time (time the machine spends
+// on other work does not count) ends the process with the directive alone.
 std::string completionReply(const Command& root, const std::vector<std::string>& words,
                             const Completion& how);
 

@@ -109,14 +109,21 @@ __@FUNC@_complete() {
         kept=${cur%"${cur##*[$breaks]}"}
     fi
 
+    # Readline inserts a choice as it stands, and bash then parses it: each one is
+    # quoted so that it is only ever one literal word. A choice listed twice counts
+    # once, so that the common start of several choices that readline inserts never
+    # reaches into a description.
     local line choice
     local -a choices=() descriptions=()
+    local -A seen=()
     for line in "${lines[@]}"; do
         choice=${line%%$'\t'*}
-        if [[ -z $line || $choice != "$kept"* ]]; then
+        if [[ $choice != "$kept"?* || -n ${seen["$choice"]-} ]]; then
             continue
         fi
-        choices+=("${choice#"$kept"}")
+        seen["$choice"]=1
+        printf -v choice '%q' "${choice#"$kept"}"
+        choices+=("$choice")
         if [[ $line == *$'\t'* ]]; then
             descriptions+=("${line#*$'\t'}")
         else

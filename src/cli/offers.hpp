@@ -17,11 +17,12 @@ public:
     Offers(std::string_view partial, bool descriptions, std::string_view lead = {})
         : partial_(partial), descriptions_(descriptions), lead_(lead) {}
 
-    // A value goes back onto the command line as typed, so one with a character that a
-    // shell would take apart or that cannot be typed (controls, tabs, line breaks, spaces
-    // and other separators, bytes that are not UTF-8) is dropped, never altered. A
-    // description is only shown: each such character in it becomes a space, so that it
-    // can neither split the reply nor drive the terminal.
+    // A value goes onto the command line, where the shell parses it, so it may hold only
+    // what every shell takes literally: one with anything else (quotes, "$", "`", ";",
+    // "|", globs, controls, spaces and other separators, bytes that are not UTF-8), or
+    // that starts with "-" or "=", is dropped, never altered. A description is only
+    // shown: each control or separator in it becomes a space, so that it can neither
+    // split the reply nor drive the terminal.
     void add(std::string_view value, std::string_view description = {});
 
     // What was added so far no longer counts (a listing that starts over).

@@ -1,6 +1,5 @@
 #include "commands/completers.hpp"
 
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -13,30 +12,30 @@ namespace orvex::commands {
 namespace {
 
 using cli::CompletionQuery;
-using std::chrono::milliseconds;
 
-// The client of a completion, on the configuration the line names; nothing when it
-// does not load, or when the values need an account and there is no key.
+// The client of a completion. The key goes only to the server of the configuration
+// file in use: a completion runs on TAB, before the user has run anything, so a
+// --server on the line that names another server is not yet a place the user chose to
+// send the key to. Values that need the key are then not asked for at all; values that
+// need none are asked of the server the line names, as the command would ask it.
+// Nothing either when the file does not load, or when the values need an account and
+// there is no key. Its requests keep the client's own time limit: the completion's
+// bound, on the completion's own clock (complete.hpp), ends the process long before,
+// while a limit of the client's would count the time a busy machine takes from it.
 std::optional<client::Client> completionClient(const CompletionQuery& q, bool withKey) {
-    auto cfg = configOfLine(q.flags);
-    if (!cfg || (withKey && !cfg->HasAPIKey())) return std::nullopt;
-    return client::New(cfg->ServerURL, withKey ? cfg->APIKey : "");
-}
-
-// Gives the client what is left of the completion's time for its next request; false
-// when nothing is.
-bool timeLeft(client::Client& c, const CompletionQuery& q) {
-    const auto left =
-        std::chrono::duration_cast<milliseconds>(q.deadline - std::chrono::steady_clock::now());
-    if (left <= milliseconds(0)) return false;
-    c.setTimeout(left);
-    return true;
+    auto line = configOfLine(q.flags);
+    if (!line) return std::nullopt;
+    const config::Config& cfg = line->file;
+    if (!withKey) return client::New(line->server.empty() ? cfg.ServerURL : line->server, "");
+    if (!cfg.HasAPIKey() || (!line->server.empty() && line->server != cfg.ServerURL)) {
+        return std::nullopt;
+    }
+    return client::New(cfg.ServerURL, cfg.APIKey);
 }
 
 // The project a command of the line acts on when the line names none: the account's
 // only one. With several, the command would ask the user to choose: nothing is offered.
-std::optional<std::string> soleProject(client::Client& c, const CompletionQuery& q) {
-    if (!timeLeft(c, q)) return std::nullopt;
+std::optional<std::string> soleProject(client::Client& c) {
     auto listed = c.ListProjects();
     if (!listed || listed->Projects.size() != 1) return std::nullopt;
     return listed->Projects[0].ID;
@@ -46,7 +45,7 @@ std::optional<std::string> soleProject(client::Client& c, const CompletionQuery&
 // each offered as the listing arrives: a hundred thousand VMs are never held at once.
 void matchingVMs(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c || !timeLeft(*c, q)) return;
+    if (!c) return;
     std::string description;
     auto listed = c->ListVMs(
         [&](const client::VMResponse& vm) {
@@ -59,8 +58,7 @@ void matchingVMs(const CompletionQuery& q, cli::Offers& o) {
     if (!listed) o.clear();
 }
 
-void offerProjects(client::Client& c, const CompletionQuery& q, cli::Offers& o) {
-    if (!timeLeft(c, q)) return;
+void offerProjects(client::Client& c, cli::Offers& o) {
     auto listed = c.ListProjects();
     if (!listed) return;
     for (const auto& p : listed->Projects) o.add(p.ID, p.Name);
@@ -77,7 +75,7 @@ void completeSSHTarget(const CompletionQuery& q, cli::Offers& o) {
 
 void completeSwarms(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c || !timeLeft(*c, q)) return;
+    if (!c) return;
     auto listed = c->ListSwarms("");
     if (!listed) return;
     for (const auto& s : listed->Swarms) {
@@ -88,12 +86,12 @@ void completeSwarms(const CompletionQuery& q, cli::Offers& o) {
 
 void completeProjects(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (c) offerProjects(*c, q, o);
+    if (c) offerProjects(*c, o);
 }
 
 void completeAPIKeys(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
-    if (!c || !timeLeft(*c, q)) return;
+    if (!c) return;
     auto listed = c->ListKeys();
     if (!listed) return;
     for (const auto& k : listed->Keys) o.add(k.ID, k.Name);
@@ -103,11 +101,11 @@ void completeSSHKeyRevoke(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, true);
     if (!c) return;
     if (!q.args.empty()) {
-        offerProjects(*c, q, o);
+        offerProjects(*c, o);
         return;
     }
-    const auto project = soleProject(*c, q);
-    if (!project || !timeLeft(*c, q)) return;
+    const auto project = soleProject(*c);
+    if (!project) return;
     auto listed = c->ListSSHKeys(*project);
     if (!listed) return;
     for (const auto& k : listed->Keys) {
@@ -117,7 +115,7 @@ void completeSSHKeyRevoke(const CompletionQuery& q, cli::Offers& o) {
 
 void completeBlueprints(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, false);
-    if (!c || !timeLeft(*c, q)) return;
+    if (!c) return;
     auto listed = c->ListBlueprints();
     if (!listed) return;
     for (const auto& b : listed->Blueprints) o.add(b.ID, b.Name);
@@ -125,7 +123,7 @@ void completeBlueprints(const CompletionQuery& q, cli::Offers& o) {
 
 void completeTiers(const CompletionQuery& q, cli::Offers& o) {
     auto c = completionClient(q, false);
-    if (!c || !timeLeft(*c, q)) return;
+    if (!c) return;
     auto listed = c->ListTiers();
     if (!listed) return;
     for (const auto& t : listed->Tiers) o.add(t.ID, t.Name);

@@ -5,8 +5,10 @@
 // What the commands offer when the shell completes one of their words: the user's own
 // resources and the catalogue from the service, and fixed values. Each asks the service
 // on the normal client (same trust and proxy rules as the commands), at most twice,
-// within the query's deadline, and offers nothing on any failure: a completion never
-// reports an error. Those that need an account send nothing without a key.
+// within the completion's bound, and offers nothing on any failure: a completion never
+// reports an error. Those that need an account send nothing without a key, and send
+// the key only to the server of the configuration file, never to one that --server
+// names instead.
 namespace orvex::commands {
 
 void completeVMs(const cli::CompletionQuery& q, cli::Offers& o);

@@ -1,6 +1,7 @@
 #include <iterator>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "cli/builtins.hpp"
 #include "cli/parse.hpp"
@@ -119,8 +120,10 @@ constexpr Group kGroups[] = {
 
 std::span<const Group> groups() { return kGroups; }
 
-Result<config::Config> configOfLine(const cli::FlagValues& flags) {
-    return loadConfig(flags.get(kConfig), flags.get(kServer));
+Result<LineConfig> configOfLine(const cli::FlagValues& flags) {
+    auto loaded = loadConfig(flags.get(kConfig), "");
+    if (!loaded) return fail(loaded.error());
+    return LineConfig{.file = std::move(*loaded), .server = flags.get(kServer)};
 }
 
 cli::Command rootCommand() {

@@ -28,13 +28,16 @@ touch "$WORK/vfile.txt" "$WORK/wfile.txt"
 cd "$WORK" || exit 1
 
 # A stand-in for the program, put first on PATH by with_fake: it records its
-# arguments, one a line, and prints the reply that fake_reply set for its last
-# argument (the partial word), or else the default reply.
+# arguments, one a line (and appends them to its log, each in brackets, one run a
+# line), and prints the reply that fake_reply set for its last argument (the partial
+# word), or else the default reply.
 FAKE=$SCRATCH/fake
 mkdir -p "$FAKE/bin" "$FAKE/by-word"
 cat >"$FAKE/bin/orvex" <<FAKE_EOF
 #!/bin/sh
 printf '%s\n' "\$@" >"$FAKE/args"
+printf '[%s]' "\$@" >>"$FAKE/log"
+echo >>"$FAKE/log"
 for last do :; done
 reply="$FAKE/by-word/\$last"
 [ -f "\$reply.text" ] || reply="$FAKE/default"
@@ -62,6 +65,11 @@ with_fake() {
 
 fake_args() {
     cat "$FAKE/args" 2>/dev/null
+}
+
+# The runs of the fake other than completions, from its log.
+fake_runs() {
+    grep -v '^\[__complete' "$FAKE/log" 2>/dev/null
 }
 
 # The generated script, written to a file.

@@ -19,6 +19,9 @@ for tool in jq ssh-keygen; do
         exit 77
     fi
 done
+# A busy machine only makes the test slower: the emulator may take as long to start as
+# the harness allows, and the listeners below are waited for without a limit.
+EMULATOR_WAIT_SECONDS=${EMULATOR_WAIT_SECONDS:-300}
 # shellcheck source=../../scripts/lib/emulator.sh
 source "$TEST_DIR/../../scripts/lib/emulator.sh"
 on_exit "rm -rf '$SCRATCH'"
@@ -236,22 +239,26 @@ with_server() {
     sed -i "s|^server_url: .*|server_url: $1|" "$HOME/.orvex/config.yaml"
 }
 
+# listener_port FILE PID: the port that the listener PID writes to FILE, once it has.
+listener_port() {
+    while [[ ! -s $1 ]] && kill -0 "$2" 2>/dev/null; do
+        sleep 0.05
+    done
+    sed -n 's/^port //p' "$1"
+}
+
 "$LISTENER" >"$SCRATCH/listener.out" &
 listener_pid=$!
 on_exit "kill $listener_pid 2>/dev/null"
-for _ in $(seq 100); do
-    [[ -s $SCRATCH/listener.out ]] && break
-    sleep 0.05
-done
-silent_port=$(sed -n 's/^port //p' "$SCRATCH/listener.out")
+silent_port=$(listener_port "$SCRATCH/listener.out" "$listener_pid")
 # A port that was free a moment ago, held by nobody now.
 "$LISTENER" >"$SCRATCH/dead.out" &
 dead_pid=$!
-for _ in $(seq 100); do
-    [[ -s $SCRATCH/dead.out ]] && break
-    sleep 0.05
-done
-dead_port=$(sed -n 's/^port //p' "$SCRATCH/dead.out")
+dead_port=$(listener_port "$SCRATCH/dead.out" "$dead_pid")
+if [[ -z $silent_port || -z $dead_port ]]; then
+    echo "FAIL the listeners did not start"
+    exit 1
+fi
 kill "$dead_pid"
 wait "$dead_pid" 2>/dev/null
 

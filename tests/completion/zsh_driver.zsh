@@ -1,17 +1,20 @@
 # Types command lines into a real interactive zsh, through the zsh/zpty module, with
 # a completion script loaded by compinit's own machinery, presses TAB after each
 # line and reports what zsh did. It drives a real interactive bash the same way,
-# with readline's own TAB.
+# with readline's own TAB, and a real interactive fish.
 #
 # Usage: zsh -f zsh_driver.zsh source <script file> <line>...
 #        zsh -f zsh_driver.zsh fpath <directory holding _orvex> <line>...
 #        zsh -f zsh_driver.zsh bash <script file> <line>...
 #        zsh -f zsh_driver.zsh bash-completion <script file> <line>...
+#        zsh -f zsh_driver.zsh fish <script file> <line>...
 #
 # The bash modes load the script into bash on its own, or after the bash-completion
 # package. For each line it prints "=== <line>", one "list <text>" per line of the
 # listing that the shell printed below the prompt (none when it printed none), and
-# "buffer <command line after the TAB>".
+# "buffer <command line after the TAB>". With DRIVER_ENTER=1 in the environment it
+# then presses Enter, so that the shell runs the line as the TAB left it, and waits
+# until the shell has run it.
 
 setopt extended_glob no_unset
 zmodload zsh/zpty zsh/zselect || exit 1
@@ -34,9 +37,11 @@ write_zshrc() {
         print -r -- 'autoload -U compinit; compinit -u -D'
         print -r -- "source ${(q)file}"
     fi
-    # Ctrl-X Ctrl-D prints the command line, clears it and prints a marker.
+    # Ctrl-X Ctrl-D prints the command line, clears it and prints a marker; Ctrl-X
+    # Ctrl-B does the same but keeps the line.
     print -r -- '__dump() { zle -I; print -r -- "@@BUFFER<$BUFFER>@@"; BUFFER=; print -r -- "@@END@@" }'
-    print -r -- 'zle -N __dump; bindkey "^X^D" __dump'
+    print -r -- '__show() { zle -I; print -r -- "@@BUFFER<$BUFFER>@@"; print -r -- "@@END@@" }'
+    print -r -- 'zle -N __dump; bindkey "^X^D" __dump; zle -N __show; bindkey "^X^B" __show'
     print -r -- 'print -r -- "@@READY@@"'
 }
 
@@ -56,14 +61,35 @@ write_bashrc() {
     print -r -- "bind 'set completion-display-width 0'"
     print -r -- "bind 'set enable-bracketed-paste off'"
     print -r -- '__dump() { printf "@@BUFFER<%s>@@\n" "$READLINE_LINE"; READLINE_LINE=; READLINE_POINT=0; printf "@@END@@\n"; }'
+    print -r -- '__show() { printf "@@BUFFER<%s>@@\n@@END@@\n" "$READLINE_LINE"; }'
     print -r -- "bind -x '\"\\C-x\\C-d\": __dump'"
+    print -r -- "bind -x '\"\\C-x\\C-b\": __show'"
     print -r -- 'printf "@@READY@@\n"'
+}
+
+# Fish's own TAB; the first one inserts what the choices have in common, as in the
+# other shells.
+write_fishrc() {
+    print -r -- "function fish_prompt; printf '%% '; end"
+    print -r -- 'function fish_right_prompt; end'
+    print -r -- 'set -g fish_greeting'
+    print -r -- 'set -g fish_autosuggestion_enabled 0'
+    print -r -- "source ${(q)file}"
+    # Fish prints from a key binding where the cursor stands: on the command line.
+    print -r -- 'function __dump; echo; echo "@@BUFFER<"(commandline)">@@"; commandline ""; echo "@@END@@"; commandline -f repaint; end'
+    print -r -- 'function __show; echo; echo "@@BUFFER<"(commandline)">@@"; echo "@@END@@"; commandline -f repaint; end'
+    print -r -- 'bind \cx\cd __dump; bind \cx\cb __show'
+    print -r -- "printf '@@READY@@\\n'"
 }
 
 case $mode in
     (bash | bash-completion)
         write_bashrc >$rcdir/.bashrc
         shell_command="bash --noprofile --rcfile ${(q)rcdir}/.bashrc -i"
+        ;;
+    (fish)
+        write_fishrc >$rcdir/rc.fish
+        shell_command="fish --no-config -i -C ${(q)${:-source $rcdir/rc.fish}}"
         ;;
     (*)
         write_zshrc >$rcdir/.zshrc
@@ -102,13 +128,18 @@ zpty shell "$shell_command" || exit 1
 read_until '@@READY@@'
 wait_for '% '
 
+enter=${DRIVER_ENTER:-0}
 for line in "$@"; do
-    zpty -w -n shell "$line"$'\t\C-x\C-d'
+    if (( enter )); then
+        zpty -w -n shell "$line"$'\t\C-x\C-b'
+    else
+        zpty -w -n shell "$line"$'\t\C-x\C-d'
+    fi
     read_until '@@END@@'
     print -r -- "=== $line"
-    if [[ $mode == bash* ]]; then
-        # Readline goes back to the start of the line to redraw it: the prompt
-        # it leaves there is a line of its own.
+    if [[ $mode == (bash*|fish) ]]; then
+        # Readline and fish go back to the start of the line to redraw it: the
+        # prompt they leave there is a line of its own.
         out=${REPLY//$'\r'/$'\n'}
     else
         out=${REPLY//$'\r'/}
@@ -118,12 +149,19 @@ for line in "$@"; do
     for text in "${(@f)out}"; do
         text=${text%%[[:space:]]#}
         case $text in
-            ('' | '%' | '% '* | '@@END@@') ;;
+            # Fish marks the end of a command's output that lacked a final newline.
+            ('' | '%' | '% '* | '@@END@@' | '⏎') ;;
             ('@@BUFFER<'*'>@@') text=${text#@@BUFFER<}; print -r -- "buffer ${text%>@@}" ;;
             (*) print -r -- "list $text" ;;
         esac
     done
-    # Zsh reads what was typed before its next prompt as one paste; readline
-    # keeps reading the same line, so it needs no wait.
+    if (( enter )); then
+        # The line runs, then a command whose output says that it has: the marker
+        # appears only in what the shell prints, never in what it echoes.
+        zpty -w -n shell $'\r'"printf '@@%s@@\\n' RAN"$'\r'
+        read_until '@@RAN@@'
+    fi
+    # Zsh and fish read what was typed before their next prompt as one paste;
+    # readline keeps reading the same line, so it needs no wait.
     [[ $mode == bash* ]] || wait_for '% '
 done

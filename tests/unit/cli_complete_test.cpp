@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +34,31 @@ void fruit(const CompletionQuery& q, Offers& o) {
         {"bl\xc3\xa5"
          "b\xc3\xa6r",
          "bl\xc3\xa5 \xc2\x9b"},  // UTF-8 value; a C1 control
+        {"a-b_c.d:e@f+g/h=i", "inert marks"},
+        // What a shell would parse: each is dropped.
+        {"ap$(touch${IFS}x)", ""},
+        {"ap`id`", ""},
+        {"ap;id", ""},
+        {"ap|id", ""},
+        {"ap&id", ""},
+        {"ap>x", ""},
+        {"ap<x", ""},
+        {"ap'x", ""},
+        {"ap\"x", ""},
+        {"ap\\x", ""},
+        {"ap*", ""},
+        {"ap?", ""},
+        {"ap[x]", ""},
+        {"ap{x,y}", ""},
+        {"ap(x)", ""},
+        {"ap!x", ""},
+        {"ap#x", ""},
+        {"ap~", ""},
+        {"ap^x", ""},
+        {"ap%x", ""},
+        {"ap,x", ""},
+        {"--apple", "an option"},
+        {"=apple", "zsh expands it"},
     };
     for (const auto& [value, description] : all) o.add(value, description);
 }
@@ -101,11 +125,7 @@ void check(const std::vector<Case>& cases) {
     link(root);
     for (const Case& c : cases) {
         Asked app;
-        const Completion how{
-            .descriptions = c.descriptions,
-            .app = app,
-            .deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5),
-        };
+        const Completion how{.descriptions = c.descriptions, .app = app};
         std::string line;
         for (const auto& w : c.words) line += "[" + w + "]";
         EXPECT_EQ(completionReply(root, c.words, how), c.reply) << line;
@@ -113,9 +133,9 @@ void check(const std::vector<Case>& cases) {
     }
 }
 
-// Candidates are filtered by the typed prefix; a value that could not be typed back is
-// dropped, the unprintable characters of a description become spaces, and without
-// descriptions only the values remain.
+// Candidates are filtered by the typed prefix; a value that a shell would not take
+// literally as one word is dropped, the unprintable characters of a description become
+// spaces, and without descriptions only the values remain.
 TEST(CompletionReply, FiltersAndCleansWhatACompleterOffers) {
     check({
         {{"one", ""},
@@ -125,6 +145,7 @@ TEST(CompletionReply, FiltersAndCleansWhatACompleterOffers) {
          "avocado\n"
          "bl\xc3\xa5"
          "b\xc3\xa6r\tbl\xc3\xa5  \n"
+         "a-b_c.d:e@f+g/h=i\tinert marks\n"
          ":4\n",
          {"||"}},
         {{"one", "ap"}, false, "apple\napricot\n:4\n", {"|ap|"}},
