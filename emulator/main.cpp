@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -71,6 +72,16 @@ int run(int argc, char** argv) {
                      options.port);
         return 1;
     }
+    // Running before it is announced: a stop that came before the listener ran would be lost,
+    // and the join below would wait for ever.
+    std::atomic<bool> listenerEnded{false};
+    std::thread listener([&server, &listenerEnded] {
+        server->listen_after_bind();
+        listenerEnded = true;
+    });
+    while (!server->is_running() && !listenerEnded) {
+        std::this_thread::yield();
+    }
     std::string hostPart =
         options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::printf("orvex-emulator listening on %s://%s:%d\n", options.http ? "http" : "https",
@@ -81,7 +92,6 @@ int run(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    std::thread listener([&server] { server->listen_after_bind(); });
     int received = 0;
     sigwait(&stopSignals, &received);
     std::fprintf(stderr, "orvex-emulator: %s, stopping\n",
