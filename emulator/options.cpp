@@ -94,9 +94,13 @@ std::string parseOptions(int argc, char** argv, Options& options) {
             return "unknown argument: " + arg;
         }
     }
-    if (options.tlsDir.empty()) {
+    // Never the working directory instead: whoever could write there could plant a CA.
+    if (options.tlsDir.empty() && !options.http && !options.help) {
         const char* home = std::getenv("HOME");
-        options.tlsDir = std::string(home && *home ? home : ".") + "/.orvex-emulator/tls";
+        if (home == nullptr || home[0] != '/') {
+            return "HOME is not set to an absolute path, so --tls-dir has no default: give one";
+        }
+        options.tlsDir = std::string(home) + "/.orvex-emulator/tls";
     }
     return {};
 }
