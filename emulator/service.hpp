@@ -21,6 +21,8 @@ struct CodeKind;
 struct ServiceSettings {
     std::string statePath;  // empty: state lives in memory only
     bool execJobs = false;
+    // What a job keeps of its tasks' output, all tasks together.
+    std::size_t jobOutputBytes = std::size_t{16} << 20;
     // Unix seconds; empty: the wall clock. Tests set it to make usage and charges exact.
     std::function<std::int64_t()> clock;
     // Where the lines that stand in for e-mail (verification and reset codes) go; empty: stderr.
