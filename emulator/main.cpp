@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -44,7 +45,10 @@ int run(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Service service({options.statePath, options.execJobs});
+    ServiceSettings settings{options.statePath, options.execJobs};
+    settings.jobOutputBytes = static_cast<std::size_t>(options.jobOutputMiB) << 20;
+    settings.loginFailures = options.loginFailures;
+    Service service(std::move(settings));
     if (auto err = service.load(); !err.empty()) {
         std::fprintf(stderr, "orvex-emulator: load state: %s\n", err.c_str());
         return 1;
@@ -62,7 +66,10 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    auto server = std::make_unique<LimitedServer>(std::move(tlsContext));
+    auto server = std::make_unique<LimitedServer>(
+        std::move(tlsContext),
+        ConnectionLimits{std::chrono::seconds(options.requestTimeoutSeconds),
+                         static_cast<std::size_t>(options.connectionsPerClient)});
     configureServer(*server, true);
     service.install(*server);
 
