@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "run_command.hpp"
 #include "service.hpp"
 
@@ -15,14 +17,45 @@ Job* findJob(State& state, const std::string& id) {
 }
 
 // The command as a simulated VM shows it: every $INPUT written out as the input. Only a
-// text to read: a command that runs gets its input in the environment instead.
-std::string preview(std::string command, const std::string& input) {
+// text to read: a command that runs gets its input in the environment instead. It is
+// written no further than a task's output is kept: a long template full of markers and a
+// long input would otherwise multiply into gigabytes.
+std::string preview(const std::string& command, const std::string& input) {
     const std::string marker = "$INPUT";
-    for (std::size_t at = command.find(marker); at != std::string::npos;
-         at = command.find(marker, at + input.size())) {
-        command.replace(at, marker.size(), input);
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t at = command.find(marker); shown.size() <= kMaxStreamBytes;
+         at = command.find(marker, from)) {
+        shown.append(command, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos) {
+            break;
+        }
+        shown.append(input);
+        from = at + marker.size();
     }
-    return command;
+    return shown;
+}
+
+// A simulated task's result: what its VM would have printed, kept as a command's output is.
+JobResult simulated(const std::string& command, const std::optional<std::string>& input) {
+    JobResult result{
+        "", "", 0,   "[simulated] " + (input ? preview(command, *input) : command) + "\n",
+        "", 0,  true};
+    if (result.out.size() > kMaxStreamBytes) {
+        result.out.resize(kMaxStreamBytes);
+        result.err = "[output truncated at 1 MiB]\n";
+    }
+    return result;
+}
+
+// Cuts a stream down to what is left of the job's allowance; whether it had to.
+bool keepWithin(std::string& stream, std::size_t& room) {
+    bool cut = stream.size() > room;
+    if (cut) {
+        stream.resize(room);
+    }
+    room -= stream.size();
+    return cut;
 }
 
 }  // namespace
@@ -43,8 +76,7 @@ void Service::startJob(const std::string& jobId, bool scatter, std::int64_t time
                        {"", "", 255, "", vm ? "VM is " + vm->state + "\n" : "VM no longer exists\n",
                         0, true});
         } else if (!settings_.execJobs) {
-            std::string shown = inputs[i] ? preview(command, *inputs[i]) : command;
-            finishTask(jobId, i, {"", "", 0, "[simulated] " + shown + "\n", "", 0, true});
+            finishTask(jobId, i, simulated(command, inputs[i]));
         } else {
             pending.push_back(i);
         }
@@ -89,11 +121,25 @@ void Service::spawnWorker(std::function<void()> work) {
                         done});
 }
 
-// Called with mu_ held; keeps the VM and input already recorded for the task.
+// Called with mu_ held; keeps the VM and input already recorded for the task. A job keeps
+// at most settings_.jobOutputBytes of output over all its tasks (up to a thousand, each
+// with two streams of up to 1 MiB); the standard error is kept first, as it says what
+// went wrong.
 void Service::finishTask(const std::string& jobId, std::size_t index, JobResult result) {
     Job* job = findJob(state_, jobId);
     if (job == nullptr || index >= job->results.size()) {
         return;
+    }
+    std::size_t kept = 0;
+    for (const auto& r : job->results) {
+        kept += r.out.size() + r.err.size();
+    }
+    std::size_t room = settings_.jobOutputBytes > kept ? settings_.jobOutputBytes - kept : 0;
+    bool cut = keepWithin(result.err, room);
+    cut = keepWithin(result.out, room) || cut;
+    if (cut) {
+        result.err += "[output truncated: the job keeps " +
+                      std::to_string(settings_.jobOutputBytes >> 20) + " MiB of output]\n";
     }
     JobResult& slot = job->results[index];
     result.vmId = slot.vmId;

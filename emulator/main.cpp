@@ -3,6 +3,8 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -43,7 +45,10 @@ int run(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Service service({options.statePath, options.execJobs});
+    ServiceSettings settings{options.statePath, options.execJobs};
+    settings.jobOutputBytes = static_cast<std::size_t>(options.jobOutputMiB) << 20;
+    settings.loginFailures = options.loginFailures;
+    Service service(std::move(settings));
     if (auto err = service.load(); !err.empty()) {
         std::fprintf(stderr, "orvex-emulator: load state: %s\n", err.c_str());
         return 1;
@@ -61,7 +66,10 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    auto server = std::make_unique<LimitedServer>(std::move(tlsContext));
+    auto server = std::make_unique<LimitedServer>(
+        std::move(tlsContext),
+        ConnectionLimits{std::chrono::seconds(options.requestTimeoutSeconds),
+                         static_cast<std::size_t>(options.connectionsPerClient)});
     configureServer(*server, true);
     service.install(*server);
 
@@ -70,6 +78,16 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "orvex-emulator: cannot listen on %s:%d\n", options.host.c_str(),
                      options.port);
         return 1;
+    }
+    // Running before it is announced: a stop that came before the listener ran would be lost,
+    // and the join below would wait for ever.
+    std::atomic<bool> listenerEnded{false};
+    std::thread listener([&server, &listenerEnded] {
+        server->listen_after_bind();
+        listenerEnded = true;
+    });
+    while (!server->is_running() && !listenerEnded) {
+        std::this_thread::yield();
     }
     std::string hostPart =
         options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
@@ -81,7 +99,6 @@ int run(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    std::thread listener([&server] { server->listen_after_bind(); });
     int received = 0;
     sigwait(&stopSignals, &received);
     std::fprintf(stderr, "orvex-emulator: %s, stopping\n",

@@ -33,6 +33,10 @@ struct Account {
     PendingCode verifyCode;
     PendingCode resetCode;
     std::int64_t createdAt = 0;
+    // Wrong passwords since the last login that succeeded, and the time of the last one: a
+    // password is guessed too, only more slowly than a code.
+    std::int64_t failedLogins = 0;
+    std::int64_t lastFailedLogin = 0;
 };
 
 struct ApiKey {
@@ -157,7 +161,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PasswordHash, saltHex, hashHex, 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PendingCode, hash, expiresAt, wrongTries, hourStart,
                                                 sentThisHour)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Account, id, email, password, verified, verifyCode,
-                                                resetCode, createdAt)
+                                                resetCode, createdAt, failedLogins, lastFailedLogin)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ApiKey, id, accountId, name, prefix, hash,
                                                 createdAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Project, id, accountId, name, ipv6Prefix,

@@ -8,18 +8,34 @@ namespace orvex::emulator {
 
 const char* const kUsage =
     "Usage: orvex-emulator [--listen 127.0.0.1:PORT] [--tls-dir DIR] [--http] [--state FILE]\n"
-    "                      [--exec-jobs] [--public]\n"
+    "                      [--exec-jobs] [--public] [--request-timeout SECONDS]\n"
+    "                      [--max-client-connections N] [--max-login-failures N]\n"
+    "                      [--max-job-output MIB]\n"
     "\n"
     "A local Orvex service for trying and testing orvex.\n"
     "\n"
     "  --listen HOST:PORT  address to serve (default 127.0.0.1:8443; port 0 picks a free one)\n"
-    "  --tls-dir DIR       where the CA and server certificate live (default ~/.orvex-emulator/tls)\n"
+    "  --tls-dir DIR       where the CA and server certificate live (default ~/.orvex-emulator/tls);\n"
+    "                      refused when it, or a file in it, belongs to another user or may be\n"
+    "                      written by group or others\n"
     "  --http              serve plain HTTP instead of HTTPS\n"
     "  --state FILE        keep the state in FILE (loaded at start, saved after every change)\n"
     "  --exec-jobs         run swarm jobs on this machine with /bin/sh instead of simulating them;\n"
     "                      a scatter input reaches the command as the variable INPUT, never as\n"
     "                      part of its text (write \"$INPUT\" to keep it one word)\n"
-    "  --public            allow an address other than loopback\n";
+    "  --public            allow an address other than loopback\n"
+    "  --request-timeout SECONDS\n"
+    "                      time a client has to send a whole request, and again to take in the\n"
+    "                      reply, before its connection ends (default 30)\n"
+    "  --max-client-connections N\n"
+    "                      connections open at once from one client address; further ones are\n"
+    "                      closed unanswered (default 32)\n"
+    "  --max-login-failures N\n"
+    "                      wrong passwords in a row after which logins to the account are refused\n"
+    "                      for 15 minutes, and again after each further one (default 5)\n"
+    "  --max-job-output MIB\n"
+    "                      output a job keeps of all its tasks together, in MiB (default 16); a\n"
+    "                      task keeps 1 MiB of each stream at most\n";
 
 namespace {
 
@@ -43,6 +59,39 @@ std::string splitListen(const std::string& text, Options& options) {
     }
     options.host = host;
     options.port = value;
+    return {};
+}
+
+struct Limit {
+    const char* name;
+    int Options::*field;
+    int most;
+};
+
+constexpr Limit kLimits[] = {
+    {"--request-timeout", &Options::requestTimeoutSeconds, 3600},
+    {"--max-client-connections", &Options::connectionsPerClient, 100000},
+    {"--max-login-failures", &Options::loginFailures, 1000},
+    {"--max-job-output", &Options::jobOutputMiB, 4096},
+};
+
+const Limit* limitNamed(const std::string& name) {
+    for (const Limit& limit : kLimits) {
+        if (name == limit.name) {
+            return &limit;
+        }
+    }
+    return nullptr;
+}
+
+std::string setLimit(const Limit& limit, const std::string& value, Options& options) {
+    if (value.empty() || value.size() > 6 ||
+        value.find_first_not_of("0123456789") != std::string::npos ||
+        std::atoi(value.c_str()) < 1 || std::atoi(value.c_str()) > limit.most) {
+        return std::string(limit.name) + " wants a whole number from 1 to " +
+               std::to_string(limit.most) + ", got " + value;
+    }
+    options.*limit.field = std::atoi(value.c_str());
     return {};
 }
 
@@ -77,6 +126,13 @@ std::string parseOptions(int argc, char** argv, Options& options) {
             options.execJobs = options.execJobs || arg == "--exec-jobs";
             options.allowPublic = options.allowPublic || arg == "--public";
             options.help = options.help || arg == "--help" || arg == "-h";
+        } else if (const Limit* limit = limitNamed(arg)) {
+            if (!takeValue()) {
+                return arg + " needs a value";
+            }
+            if (auto err = setLimit(*limit, value, options); !err.empty()) {
+                return err;
+            }
         } else if (arg == "--listen" || arg == "--tls-dir" || arg == "--state") {
             if (!takeValue() || value.empty()) {
                 return arg + " needs a value";
@@ -94,9 +150,13 @@ std::string parseOptions(int argc, char** argv, Options& options) {
             return "unknown argument: " + arg;
         }
     }
-    if (options.tlsDir.empty()) {
+    // Never the working directory instead: whoever could write there could plant a CA.
+    if (options.tlsDir.empty() && !options.http && !options.help) {
         const char* home = std::getenv("HOME");
-        options.tlsDir = std::string(home && *home ? home : ".") + "/.orvex-emulator/tls";
+        if (home == nullptr || home[0] != '/') {
+            return "HOME is not set to an absolute path, so --tls-dir has no default: give one";
+        }
+        options.tlsDir = std::string(home) + "/.orvex-emulator/tls";
     }
     return {};
 }

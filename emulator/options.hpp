@@ -13,6 +13,11 @@ struct Options {
     bool execJobs = false;
     bool allowPublic = false;
     bool help = false;
+    // Limits that keep one client from holding the emulator for everyone else.
+    int requestTimeoutSeconds = 30;  // orvex itself gives a request 30 seconds
+    int connectionsPerClient = 32;
+    int loginFailures = 5;
+    int jobOutputMiB = 16;
 };
 
 // Parses the command line; returns an error text, empty on success.

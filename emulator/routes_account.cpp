@@ -17,6 +17,9 @@ constexpr std::int64_t kMaxWrongTries = 5;
 // Each fresh code is five more tries: without a bound, asking again and again would make
 // the tries as many as the codes.
 constexpr std::int64_t kMaxCodesPerHour = 5;
+// Once an account has had its wrong passwords in a row, each further one closes logins to it
+// for this long: a guesser gets four tries an hour, its owner a password reset at any time.
+constexpr std::int64_t kLoginLockSeconds = 15 * 60;
 
 bool plausibleEmail(const std::string& email) {
     auto at = email.find('@');
@@ -81,6 +84,11 @@ const CodeKind kReset{&Account::resetCode,
 // A code that can no longer be used, whatever is sent: the caller has to ask for a new one.
 Reply deadCode(const char* why) { return failure(410, "CODE_EXPIRED", why); }
 
+Reply loginsRefused() {
+    return failure(429, "RATE_LIMITED",
+                   "too many wrong passwords; try again in 15 minutes or reset the password");
+}
+
 }  // namespace
 
 Account* Service::accountByEmail(const std::string& email) {
@@ -131,6 +139,11 @@ Checked<Account*> Service::takeCode(const std::string& email, const std::string&
                                                                      : invalid(kind.wrong));
     }
     return account;
+}
+
+bool Service::loginLocked(const Account& account) const {
+    return account.failedLogins >= settings_.loginFailures &&
+           now() - account.lastFailedLogin < kLoginLockSeconds;
 }
 
 std::pair<std::string, std::string> Service::issueKey(const std::string& accountId,
@@ -207,9 +220,22 @@ Reply Service::login(Call& call) {
         return *body.fault();
     }
     Account* account = accountByEmail(email);
-    if (account == nullptr || !checkPassword(account->password, password)) {
+    if (account == nullptr) {
         return failure(401, "UNAUTHORIZED", "invalid email or password");
     }
+    // Checked before the password, so that a locked account tells a guesser nothing and costs
+    // no hashing.
+    if (loginLocked(*account)) {
+        return loginsRefused();
+    }
+    if (!checkPassword(account->password, password)) {
+        ++account->failedLogins;
+        account->lastFailedLogin = now();
+        save();  // refused requests are not saved otherwise, and a restart must not give new tries
+        return loginLocked(*account) ? loginsRefused()
+                                     : failure(401, "UNAUTHORIZED", "invalid email or password");
+    }
+    account->failedLogins = 0;
     if (!account->verified) {
         return failure(403, "EMAIL_NOT_VERIFIED",
                        "verify your email first with the code sent at signup");
@@ -249,6 +275,7 @@ Reply Service::passwordResetConfirm(Call& call) {
     }
     (*account)->password = hashPassword(password);
     (*account)->resetCode.hash.clear();
+    (*account)->failedLogins = 0;
     return ok({{"message", "Password updated."}});
 }
 

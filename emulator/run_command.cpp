@@ -17,7 +17,6 @@ namespace orvex::emulator {
 
 namespace {
 
-constexpr std::size_t kMaxOutput = 1 << 20;
 // The kernel's limit on one string of the environment (MAX_ARG_STRLEN), "INPUT=" and the
 // terminating NUL included.
 constexpr std::size_t kMaxEnvironmentString = 32 * 4096;
@@ -45,7 +44,7 @@ bool drain(int fd, std::string& into, bool& truncated) {
     if (n <= 0) {
         return false;
     }
-    std::size_t room = kMaxOutput > into.size() ? kMaxOutput - into.size() : 0;
+    std::size_t room = kMaxStreamBytes > into.size() ? kMaxStreamBytes - into.size() : 0;
     into.append(buf, std::min(room, static_cast<std::size_t>(n)));
     truncated = truncated || static_cast<std::size_t>(n) > room;
     return true;

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace orvex::emulator {
+
+// What a task keeps of each of its output streams.
+inline constexpr std::size_t kMaxStreamBytes = 1 << 20;
 
 struct CommandOutcome {
     std::int64_t exitCode = 0;

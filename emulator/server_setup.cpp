@@ -106,6 +106,12 @@ void configureServer(LimitedServer& server, bool logRequestsToStderr) {
     checkHeads(server);
     if (logRequestsToStderr) {
         logRequests(server);
+        server.onClientRefused([](const std::string& address, std::size_t open) {
+            std::fprintf(stderr,
+                         "orvex-emulator: refusing connections from %s: %zu are open already "
+                         "(--max-client-connections)\n",
+                         address.c_str(), open);
+        });
     }
     answerLibraryErrors(server);
 }

@@ -21,6 +21,10 @@ struct CodeKind;
 struct ServiceSettings {
     std::string statePath;  // empty: state lives in memory only
     bool execJobs = false;
+    // What a job keeps of its tasks' output, all tasks together.
+    std::size_t jobOutputBytes = std::size_t{16} << 20;
+    // Wrong passwords in a row after which logins to an account are refused for a while.
+    std::int64_t loginFailures = 5;
     // Unix seconds; empty: the wall clock. Tests set it to make usage and charges exact.
     std::function<std::int64_t()> clock;
     // Where the lines that stand in for e-mail (verification and reset codes) go; empty: stderr.
@@ -79,6 +83,8 @@ private:
     Checked<Account*> takeCode(const std::string& email, const std::string& code,
                                const CodeKind& kind);
     void openAccount(Account& account);
+    // Whether logins to the account are refused after its wrong passwords in a row.
+    bool loginLocked(const Account& account) const;
 
     // projects and VMs
     Reply listProjects(Call& call);

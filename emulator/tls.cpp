@@ -7,15 +7,12 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-#include <sys/stat.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <memory>
+
+#include "own_dir.hpp"
 
 namespace orvex::emulator {
 
@@ -65,19 +62,47 @@ CertPtr newCert(EVP_PKEY* key, const std::string& commonName, long days) {
     return cert;
 }
 
-bool writePem(const std::string& path, mode_t mode, const std::function<int(FILE*)>& write) {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (f == nullptr) {
-        return false;
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+
+// PEM text through a memory buffer: files are read and written by OwnDir, never by path.
+std::string pemOf(const std::function<int(BIO*)>& write) {
+    BioPtr bio(BIO_new(BIO_s_mem()));
+    if (!bio || write(bio.get()) != 1) {
+        return {};
     }
-    chmod(tmp.c_str(), mode);
-    bool ok = write(f) == 1;
-    ok = (std::fclose(f) == 0) && ok;
-    return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+    char* data = nullptr;
+    long size = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, static_cast<std::size_t>(size));
 }
 
-std::string createCa(const std::string& certPath, const std::string& keyPath) {
+std::string keyPem(EVP_PKEY* key) {
+    return pemOf([key](BIO* b) {
+        return PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr);
+    });
+}
+
+std::string certPem(X509* cert) {
+    return pemOf([cert](BIO* b) { return PEM_write_bio_X509(b, cert); });
+}
+
+BioPtr readable(const std::string& pem) {
+    return BioPtr(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+}
+
+KeyPtr parseKey(const std::string& pem) {
+    BioPtr bio = readable(pem);
+    return KeyPtr(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+}
+
+CertPtr parseCert(const std::string& pem) {
+    BioPtr bio = readable(pem);
+    return CertPtr(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+}
+
+std::string createCa(const OwnDir& dir) {
     KeyPtr key = newKey();
     if (!key) {
         return "cannot generate the CA key";
@@ -91,15 +116,10 @@ std::string createCa(const std::string& certPath, const std::string& keyPath) {
     if (!ok) {
         return "cannot sign the CA certificate";
     }
-    if (!writePem(keyPath, 0600,
-                  [&](FILE* f) {
-                      return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr,
-                                                  nullptr);
-                  }) ||
-        !writePem(certPath, 0644, [&](FILE* f) { return PEM_write_X509(f, cert.get()); })) {
-        return "cannot write " + certPath + ": " + std::strerror(errno);
+    if (auto err = dir.replace("ca-key.pem", keyPem(key.get()), 0600); !err.empty()) {
+        return err;
     }
-    return {};
+    return dir.replace("ca.pem", certPem(cert.get()), 0644);
 }
 
 std::string subjectAltNames(const std::string& extraHost) {
@@ -116,32 +136,30 @@ std::string subjectAltNames(const std::string& extraHost) {
 
 }  // namespace
 
-std::string prepareTls(const std::string& dir, const std::string& extraHost, TlsFiles& files) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        return dir + ": " + ec.message();
+std::string prepareTls(const std::string& path, const std::string& extraHost, TlsFiles& files) {
+    OwnDir dir;
+    if (auto err = dir.open(path); !err.empty()) {
+        return err;
     }
-    chmod(dir.c_str(), 0700);
-    files = {dir + "/ca.pem", dir + "/server.pem", dir + "/server-key.pem"};
-    std::string caKeyPath = dir + "/ca-key.pem";
-    if (!std::filesystem::exists(files.caCert) || !std::filesystem::exists(caKeyPath)) {
-        if (auto err = createCa(files.caCert, caKeyPath); !err.empty()) {
+    files = {dir.pathOf("ca.pem"), dir.pathOf("server.pem"), dir.pathOf("server-key.pem"), "", ""};
+    if (!dir.has("ca.pem") || !dir.has("ca-key.pem")) {
+        if (auto err = createCa(dir); !err.empty()) {
             return err;
         }
     }
-    FILE* f = std::fopen(caKeyPath.c_str(), "r");
-    KeyPtr caKey(f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr);
-    if (f) {
-        std::fclose(f);
+    std::string caKeyPem;
+    std::string caCertPem;
+    if (auto err = dir.read("ca-key.pem", caKeyPem); !err.empty()) {
+        return err;
     }
-    f = std::fopen(files.caCert.c_str(), "r");
-    CertPtr caCert(f ? PEM_read_X509(f, nullptr, nullptr, nullptr) : nullptr);
-    if (f) {
-        std::fclose(f);
+    if (auto err = dir.read("ca.pem", caCertPem); !err.empty()) {
+        return err;
     }
+    KeyPtr caKey = parseKey(caKeyPem);
+    CertPtr caCert = parseCert(caCertPem);
     if (!caKey || !caCert) {
-        return "cannot read the CA in " + dir + " (delete ca.pem and ca-key.pem to make a new one)";
+        return "cannot read the CA in " + path +
+               " (delete ca.pem and ca-key.pem to make a new one)";
     }
     KeyPtr key = newKey();
     if (!key) {
@@ -161,26 +179,23 @@ std::string prepareTls(const std::string& dir, const std::string& extraHost, Tls
     if (!ok) {
         return "cannot sign the server certificate";
     }
-    if (!writePem(files.serverKey, 0600,
-                  [&](FILE* fp) {
-                      return PEM_write_PrivateKey(fp, key.get(), nullptr, nullptr, 0, nullptr,
-                                                  nullptr);
-                  }) ||
-        !writePem(files.serverCert, 0644,
-                  [&](FILE* fp) { return PEM_write_X509(fp, cert.get()); })) {
-        return "cannot write " + files.serverCert + ": " + std::strerror(errno);
+    files.serverKeyPem = keyPem(key.get());
+    files.serverCertPem = certPem(cert.get());
+    if (auto err = dir.replace("server-key.pem", files.serverKeyPem, 0600); !err.empty()) {
+        return err;
     }
-    return {};
+    return dir.replace("server.pem", files.serverCertPem, 0644);
 }
 
 TlsContext serverContext(const TlsFiles& files, std::string& error) {
     ERR_clear_error();
     TlsContext ctx(SSL_CTX_new(TLS_server_method()));
-    bool ok =
-        ctx && SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) == 1 &&
-        SSL_CTX_use_certificate_chain_file(ctx.get(), files.serverCert.c_str()) == 1 &&
-        SSL_CTX_use_PrivateKey_file(ctx.get(), files.serverKey.c_str(), SSL_FILETYPE_PEM) == 1 &&
-        SSL_CTX_check_private_key(ctx.get()) == 1;
+    CertPtr cert = parseCert(files.serverCertPem);
+    KeyPtr key = parseKey(files.serverKeyPem);
+    bool ok = ctx && cert && key && SSL_CTX_set_min_proto_version(ctx.get(), TLS1_2_VERSION) == 1 &&
+              SSL_CTX_use_certificate(ctx.get(), cert.get()) == 1 &&
+              SSL_CTX_use_PrivateKey(ctx.get(), key.get()) == 1 &&
+              SSL_CTX_check_private_key(ctx.get()) == 1;
     if (!ok) {
         char reason[256] = "cannot create a TLS context";
         if (unsigned long code = ERR_peek_last_error(); code != 0) {

@@ -12,11 +12,16 @@ struct TlsFiles {
     std::string caCert;
     std::string serverCert;
     std::string serverKey;
+    // The server's certificate and key as written, so that they are used without being read back.
+    std::string serverCertPem;
+    std::string serverKeyPem;
 };
 
 // Makes sure `dir` holds a CA (created once and kept, so clients can keep trusting it) and a
 // server certificate signed by it for localhost, 127.0.0.1, ::1 and `extraHost` (made anew at
-// every start, so it always names the address being served). Returns an error text or "".
+// every start, so it always names the address being served). A directory, or a file in it,
+// that belongs to another user or that group or others may write to is refused (see
+// OwnDir); key files are created afresh with mode 0600. Returns an error text or "".
 std::string prepareTls(const std::string& dir, const std::string& extraHost, TlsFiles& files);
 
 struct TlsContextFree {

@@ -93,6 +93,35 @@ TEST_F(JobsTest, ScatterGivesInputsRoundTheVmsAndReplacesEveryMarker) {
     EXPECT_EQ(list[2]["input"], "c d");
 }
 
+// A template full of markers and long inputs: 130 KB of request that would have made the
+// previews hundreds of megabytes.
+TEST_F(JobsTest, ScatterPreviewsStopAtOneMebibyteAndTheJobAtItsLimit) {
+    auto [swarmId, vms] = swarm(10);
+    std::string markers;
+    for (int i = 0; i < 8000; ++i) {
+        markers += "$INPUT";
+    }
+    HttpReply scatter = start(
+        swarmId, "scatter",
+        {{"command", markers}, {"inputs", std::vector<std::string>(80, std::string(1000, 'x'))}});
+    ASSERT_EQ(scatter.status, 202) << scatter.text.substr(0, 200);
+    json list = results(scatter.body.value("job_id", ""))["results"];
+    ASSERT_EQ(list.size(), 80u);
+    const std::string cutAtOneMebibyte = "[output truncated at 1 MiB]\n";
+    const std::string cutForTheJob = "[output truncated: the job keeps 16 MiB of output]\n";
+    std::size_t kept = 0;
+    for (const json& r : list) {
+        std::string out = r["stdout"];
+        std::string err = r["stderr"];
+        EXPECT_LE(out.size(), std::size_t{1} << 20) << out.substr(0, 20);
+        EXPECT_TRUE(err == cutAtOneMebibyte || err.ends_with(cutForTheJob)) << err;
+        kept += out.size() + err.size();
+    }
+    EXPECT_EQ(list[0]["stdout"], "[simulated] " + std::string((1 << 20) - 12, 'x'));
+    EXPECT_EQ(list[79]["stdout"], "");
+    EXPECT_LE(kept, (std::size_t{16} << 20) + 80 * cutForTheJob.size());
+}
+
 TEST_F(JobsTest, FrozenVmsAnswerWith255) {
     auto [swarmId, vms] = swarm(2);
     ASSERT_EQ(emulator.postText("/v1/me/vms/" + vms[1] + "/freeze", "null", key).status, 200);
@@ -170,6 +199,36 @@ TEST_F(ExecJobsTest, RunsTheCommandsOnThisMachine) {
             EXPECT_EQ(r["exit_code"], 0);
         }
     }
+}
+
+TEST(ExecJobs, KeepNoMoreOutputThanTheJobsLimit) {
+    ServiceSettings settings = executing();
+    settings.jobOutputBytes = std::size_t{2} << 20;
+    RunningEmulator emulator(std::move(settings));
+    std::string key = emulator.newAccount("jobs@example.com");
+    std::string swarmId =
+        emulator
+            .post("/v1/me/project/" + emulator.firstProjectId(key) + "/spawn-batch",
+                  {{"count", 3}, {"swarm_name", "workers"}}, key)
+            .body.value("swarm_id", "");
+    HttpReply run =
+        emulator.post("/v1/me/swarms/" + swarmId + "/run",
+                      {{"command", "head -c 1000000 /dev/zero | tr '\\0' x; echo e >&2"},
+                       {"ssh_private_key", "k"}},
+                      key);
+    ASSERT_EQ(run.status, 202) << run.text;
+    std::string jobId = run.body.value("job_id", "");
+    json list;
+    for (int i = 0; i < 6000 && list.size() < 3; ++i) {
+        list = emulator.get("/v1/me/jobs/" + jobId + "/results", key).body["results"];
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(list.size(), 3u);
+    // One after the other: the first two whole, the third with what was left.
+    EXPECT_EQ(list[0]["stdout"], std::string(1000000, 'x'));
+    EXPECT_EQ(list[1]["stderr"], "e\n");
+    EXPECT_EQ(list[2]["stdout"], std::string((2 << 20) - 2 * 1000002 - 2, 'x'));
+    EXPECT_EQ(list[2]["stderr"], "e\n[output truncated: the job keeps 2 MiB of output]\n");
 }
 
 TEST_F(ExecJobsTest, ScatterRunsEachInputAndCountsFailures) {

@@ -68,6 +68,31 @@ TEST(StateFile, BringsEverythingBackAfterARestart) {
     EXPECT_EQ(second.get("/v1/me/balance/transactions", key).body["count"], 2);
 }
 
+// Files written before accounts counted their wrong passwords load, with none counted.
+TEST(StateFile, LoadsAFileWithoutTheCountOfWrongPasswords) {
+    ScratchDir dir;
+    std::string path = dir.path() + "/state.json";
+    {
+        RunningEmulator first(savedIn(path));
+        first.newAccount("older@example.com", "older password");
+    }
+    json saved = json::parse(readFile(path));
+    for (auto& account : saved["accounts"]) {
+        ASSERT_EQ(account.erase("failedLogins") + account.erase("lastFailedLogin"), 2u);
+    }
+    std::ofstream(path, std::ios::trunc) << saved.dump(1);
+
+    RunningEmulator second(savedIn(path));
+    auto login = [&second](const std::string& password) {
+        return second.post("/v1/auth/login",
+                           {{"email", "older@example.com"}, {"password", password}});
+    };
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(login("guess").status, 401) << i;
+    }
+    EXPECT_EQ(login("older password").status, 200);
+}
+
 TEST(StateFile, HoldsNoSecretInTheClear) {
     ScratchDir dir;
     std::string path = dir.path() + "/state.json";

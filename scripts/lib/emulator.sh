@@ -54,7 +54,7 @@ emulator_start() {
         echo "emulator_start: no emulator at $binary" >&2
         return 1
     fi
-    mkdir -p "$dir/tls"
+    mkdir -p -m 0700 "$dir/tls"
     EMULATOR_LOG=$dir/emulator.log
     local out=$dir/emulator.out
     : >"$out"
