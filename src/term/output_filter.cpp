@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "text/control_escape.hpp"
-#include "text/secrets.hpp"
 
 namespace orvex::term {
 
@@ -90,9 +89,8 @@ bool OutputFilter::drain(bool everything) {
 // Masks the secrets and shows the rest of text[0, stop); returns where it ended, at or
 // past stop (the end of a character or secret that begins before it).
 size_t OutputFilter::maskAndEscape(std::string_view text, size_t stop) {
-    findSecrets(text);
     size_t i = 0;
-    for (const auto& [start, end] : secrets_) {
+    for (const auto& [start, end] : secrets_.find(text)) {
         if (start >= stop) {
             return showFrom(text.substr(0, start), i, stop);
         }
@@ -111,37 +109,6 @@ size_t OutputFilter::showFrom(std::string_view text, size_t from, size_t stop) {
         return std::max(from, end);
     }
     return text::escapeControls(text, from, stop, [this](std::string_view piece) { put(piece); });
-}
-
-// Sets secrets_ to where the text holds a secret form, in order; overlapping or adjacent
-// finds make one range, shown as one mask.
-void OutputFilter::findSecrets(std::string_view text) {
-    secrets_.clear();
-    for (const std::string& form : text::secretForms()) {
-        for (size_t from = 0; from + form.size() <= text.size();) {
-            const void* hit =
-                memmem(text.data() + from, text.size() - from, form.data(), form.size());
-            if (hit == nullptr) {
-                break;
-            }
-            const auto at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-            secrets_.emplace_back(at, at + form.size());
-            from = at + 1;
-        }
-    }
-    if (secrets_.size() < 2) {
-        return;
-    }
-    std::sort(secrets_.begin(), secrets_.end());
-    size_t merged = 0;
-    for (size_t k = 1; k < secrets_.size(); ++k) {
-        if (secrets_[k].first <= secrets_[merged].second) {
-            secrets_[merged].second = std::max(secrets_[merged].second, secrets_[k].second);
-        } else {
-            secrets_[++merged] = secrets_[k];
-        }
-    }
-    secrets_.resize(merged + 1);
 }
 
 bool OutputFilter::put(std::string_view bytes) {

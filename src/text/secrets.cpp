@@ -1,6 +1,7 @@
 #include "text/secrets.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/json_string.hpp"
 #include "text/trim.hpp"
@@ -63,5 +64,35 @@ void addSecret(std::string_view secret) {
 const std::vector<std::string>& secretForms() { return registry().forms; }
 
 size_t longestSecretForm() { return registry().longest; }
+
+const std::vector<SecretSpan>& SecretFinder::find(std::string_view text) {
+    found_.clear();
+    for (const std::string& form : secretForms()) {
+        for (size_t from = 0; from + form.size() <= text.size();) {
+            const void* hit =
+                memmem(text.data() + from, text.size() - from, form.data(), form.size());
+            if (hit == nullptr) {
+                break;
+            }
+            const auto at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
+            found_.emplace_back(at, at + form.size());
+            from = at + 1;
+        }
+    }
+    if (found_.size() < 2) {
+        return found_;
+    }
+    std::sort(found_.begin(), found_.end());
+    size_t merged = 0;
+    for (size_t k = 1; k < found_.size(); ++k) {
+        if (found_[k].first <= found_[merged].second) {
+            found_[merged].second = std::max(found_[merged].second, found_[k].second);
+        } else {
+            found_[++merged] = found_[k];
+        }
+    }
+    found_.resize(merged + 1);
+    return found_;
+}
 
 }  // namespace orvex::text

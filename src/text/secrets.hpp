@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvex::text {
@@ -29,5 +30,19 @@ const std::vector<std::string>& secretForms();
 
 // The length of the longest form; 0 when there is none.
 size_t longestSecretForm();
+
+// Where a text holds a secret: [first, second).
+using SecretSpan = std::pair<size_t, size_t>;
+
+// Finds the registered secrets in texts; keeps its room from one text to the next.
+class SecretFinder {
+public:
+    // Where `text` holds a secret form, in order; overlapping or adjacent finds make one
+    // span, shown as one mask.
+    const std::vector<SecretSpan>& find(std::string_view text);
+
+private:
+    std::vector<SecretSpan> found_;
+};
 
 }  // namespace orvex::text
