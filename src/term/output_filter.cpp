@@ -16,11 +16,12 @@ constexpr size_t kBuffer = 64 * 1024;
 // inside the buffer.
 constexpr size_t kHeldBack = 3;
 
-// What is held back between flushes: also the longest secret form but one, so a secret
-// that begins before the held tail ends inside the buffer and is found whole.
+// What is held back between flushes: also as much as an echo of the longest secret form
+// can take, escaped, but one byte, so a secret that begins before the held tail ends
+// inside the buffer and is found whole.
 size_t heldBack() {
-    const size_t longest = text::longestSecretForm();
-    return std::max(kHeldBack, longest > 0 ? longest - 1 : 0);
+    const size_t reach = text::secretReach();
+    return std::max(kHeldBack, reach > 0 ? reach - 1 : 0);
 }
 
 }  // namespace
@@ -123,9 +124,9 @@ bool OutputFilter::put(std::string_view bytes) {
 }
 
 // Starts the buffer afresh with the last `keep` bytes of the text in it. The buffer grows
-// to hold a few times the longest secret, so that what is held back leaves room to fill.
+// to hold a few times what is held back, so that it leaves room to fill.
 void OutputFilter::restart(size_t keep) {
-    const size_t wanted = std::max(kBuffer, 4 * (text::longestSecretForm() + kHeldBack));
+    const size_t wanted = std::max(kBuffer, 4 * (heldBack() + 1));
     if (buffer_.size() < wanted) {
         std::vector<char> larger(wanted);
         if (keep > 0) {
