@@ -87,6 +87,17 @@ void addSecret(std::string_view secret) {
     addRuns(joined);
 }
 
+void addPassword(std::string_view password, std::string_view member) {
+    addSecret(password);
+    if (trimSpace(password).size() >= kShortestSecret || trimSpace(password).empty()) {
+        return;
+    }
+    // As sent, and as an echo shows it once its escapes are undone.
+    const std::string name = "\"" + jsonInner(member) + "\":\"";
+    addForm(name + jsonInner(password) + "\"", name.size(), 1);
+    addForm(name + std::string(password) + "\"", name.size(), 1);
+}
+
 const std::vector<std::string>& secretForms() { return registry().forms; }
 
 size_t longestSecretForm() { return registry().longest; }

@@ -30,6 +30,11 @@ inline constexpr size_t kShortestSecret = 8;
 // (JSON, HTML entities, \xNN): SecretFinder looks through those escapes.
 void addSecret(std::string_view secret);
 
+// A password sent as the text member `member` of a JSON body: masked like any secret, and
+// one too short for that where it stands as that member's value ("password":"abc"), where
+// it cannot be an ordinary word. Only the value is masked there.
+void addPassword(std::string_view password, std::string_view member);
+
 // The forms to mask, in no particular order; empty until a secret is added.
 const std::vector<std::string>& secretForms();
 

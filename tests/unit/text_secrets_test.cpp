@@ -208,5 +208,28 @@ TEST(Secrets, RunsOfAKeyAreMaskedAndOrdinaryTextIsNot) {
     }
 }
 
+// A password is masked like a key; one shorter than kShortestSecret only as the value of
+// its member in an echo of the body, never as a word of its own.
+TEST(Secrets, APasswordAndAShortOneWhereItIsTheBodysMember) {
+    addPassword("pw-s3cret/long", "password");
+    addPassword("h&7", "new_password");
+    addPassword("   ", "password");
+    const struct {
+        const char* name;
+        std::string in, want;
+    } cases[] = {
+        {"a long one anywhere", "got pw-s3cret\\/long", "got ********"},
+        {"a short one as its member",
+         "{\"new_password\":\"h\\u00267\"} and {\"new_password\":\"h&7\"}",
+         "{\"new_password\":\"********\"} and {\"new_password\":\"********\"}"},
+        {"a short one as another member or a word", "{\"password\":\"h&7\"} h&7",
+         "{\"password\":\"h&7\"} h&7"},
+        {"a blank one nowhere", "{\"password\":\"   \"}", "{\"password\":\"   \"}"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(term::throughFilter(c.in, 3), c.want) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace orvex::text
