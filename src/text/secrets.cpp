@@ -200,4 +200,30 @@ const std::vector<SecretSpan>& SecretFinder::find(std::string_view text) {
     return found_;
 }
 
+bool maskSecrets(std::string& text, SecretFinder& finder, std::string_view keep) {
+    const std::vector<SecretSpan>& spans = finder.find(text);
+    if (spans.empty()) {
+        return false;
+    }
+    std::string masked;
+    size_t shown = 0;
+    bool changed = false;
+    for (const auto& [begin, end] : spans) {
+        const std::string_view secret(text.data() + begin, end - begin);
+        if (secret.find_first_of(keep) != std::string_view::npos) {
+            continue;
+        }
+        masked.append(text, shown, begin - shown);
+        masked += kSecretMask;
+        shown = end;
+        changed = true;
+    }
+    if (!changed) {
+        return false;
+    }
+    masked.append(text, shown);
+    text.swap(masked);
+    return true;
+}
+
 }  // namespace orvex::text

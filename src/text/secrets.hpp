@@ -64,4 +64,8 @@ private:
     std::vector<UndoneEscape> escapes_[3];
 };
 
+// Replaces each secret in `text` by kSecretMask, but leaves a secret alone where masking
+// it would take `keep` bytes (a cell's separators) with it; false when nothing changed.
+bool maskSecrets(std::string& text, SecretFinder& finder, std::string_view keep = {});
+
 }  // namespace orvex::text
