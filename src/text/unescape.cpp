@@ -162,8 +162,7 @@ size_t nextEscapeStart(std::string_view text, size_t from) {
 
 }  // namespace
 
-bool undoEscapes(std::string_view text, std::string& out,
-                 std::vector<UndoneEscape>& undone) {
+bool undoEscapes(std::string_view text, std::string& out, std::vector<UndoneEscape>& undone) {
     undone.clear();
     size_t i = nextEscapeStart(text, 0);
     if (i == text.size()) {
