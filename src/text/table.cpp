@@ -120,7 +120,9 @@ void Table::row(std::initializer_list<std::string_view> cells) {
         if (!first) {
             write("\t");
         }
-        write(cell);
+        cell_.clear();
+        appendOneLine(cell_, cell);
+        write(cell_);
         first = false;
     }
     write("\n");

@@ -35,7 +35,8 @@ public:
 
     void write(std::string_view text);
 
-    // Writes the cells joined by tabs, and a newline.
+    // Writes the cells joined by tabs, and a newline; a tab or line break inside a cell is
+    // shown as an escape (oneLine, control_escape.hpp).
     void row(std::initializer_list<std::string_view> cells);
 
     // Writes nothing at all before flush(), for output that must not appear unless
@@ -70,6 +71,7 @@ private:
     std::vector<size_t> blockWidths_;  // per block, in order of opening, its widest cell
     std::vector<size_t> openBlocks_;   // per column, the block still growing
     std::string pending_;              // aligned output not yet handed to the stream
+    std::string cell_;                 // room for a cell of row() that needs escapes
     SecretFinder secrets_;
     bool holding_ = false;
 };

@@ -154,6 +154,19 @@ TEST(Table, AHeldTableWritesNothingBeforeFlush) {
     EXPECT_EQ(out.str().size(), 20000u * std::string("a  b\nline without a tab\n").size());
 }
 
+TEST(Table, RowCellsStayOnOneLine) {
+    std::ostringstream out;
+    Table table(out);
+    table.row({"ID", "STATE"});
+    table.row({"vm-1\tx", "run\nning"});
+    table.row({"vm-2\xe2\x80\xa8", "frozen"});
+    table.flush();
+    EXPECT_EQ(out.str(),
+              "ID          STATE\n"
+              "vm-1\\x09x   run\\x0aning\n"
+              "vm-2\\u2028  frozen\n");
+}
+
 // A mask is not as wide as the secret it hides: the columns are measured with the mask,
 // in a held table and in one that goes out line by line alike. A secret across cells is
 // left to the output filter.
