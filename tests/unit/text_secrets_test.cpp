@@ -179,6 +179,25 @@ TEST(Secrets, FoundThroughTheEscapesOfAnEcho) {
     }
 }
 
+// The filter holds back as much as an escaped echo can take, so one that straddles the
+// end of its buffer is still found whole.
+TEST(Secrets, AnEscapedEchoAcrossTheBufferEndIsMaskedWhole) {
+    addTheKey();
+    const std::string echo =
+        replaced("-----BEGIN OPENSSH PRIVATE KEY-----\\n" + std::string(kKeyLines[0]) + "\\n" +
+                     std::string(kKeyLines[1]) + "\\n" + std::string(kKeyLines[2]) +
+                     "\\n-----END OPENSSH PRIVATE KEY-----",
+                 "/", "&#x00002F;");
+    for (size_t filler = 64 * 1024 - echo.size() - 8; filler <= 64 * 1024 + 8; ++filler) {
+        const std::string text = std::string(filler, '.') + echo + "\n";
+        for (size_t piece : {size_t{4096}, text.size()}) {
+            const std::string out = term::throughFilter(text, piece);
+            EXPECT_EQ(out.substr(std::min(filler, out.size())), "********\n")
+                << filler << " " << piece;
+        }
+    }
+}
+
 // Any run of kShortestRun bytes of the key is masked, also across its lines, so an echo
 // that wraps the key at other columns or cuts it short shows none of it; a shorter piece
 // and ordinary words and IDs stay.
