@@ -97,14 +97,6 @@ std::string escapeControls(std::string_view text) {
 
 namespace {
 
-// The bytes that may begin what oneLine escapes: tab, line feed, carriage return, and the
-// first byte of U+2028 and U+2029.
-uint64_t lineBreakSuspects(uint64_t word) {
-    namespace ws = word_scan;
-    return ws::equal(word, '\t') | ws::equal(word, '\n') | ws::equal(word, '\r') |
-           ws::equal(word, 0xe2);
-}
-
 // The escape of a line break at text[i], or empty; sets `length` to its length in bytes.
 std::string_view lineBreakAt(std::string_view text, size_t i, size_t& length) {
     length = 1;
@@ -134,7 +126,9 @@ void appendOneLine(std::string& out, std::string_view text) {
     while (i < text.size()) {
         if constexpr (word_scan::kUsable) {
             if (i + 8 <= text.size()) {
-                const uint64_t found = lineBreakSuspects(word_scan::load(text.data() + i));
+                // A line break is a control or begins above 0x7f: plain ASCII, nearly all
+                // of any value, passes a word at a time.
+                const uint64_t found = escapeSuspects(word_scan::load(text.data() + i));
                 if (found == 0) {
                     i += 8;
                     continue;

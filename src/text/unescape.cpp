@@ -1,9 +1,9 @@
 #include "text/unescape.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/quote.hpp"
-#include "text/word_scan.hpp"
 
 namespace orvex::text {
 
@@ -139,50 +139,62 @@ size_t entityEscape(std::string_view text, size_t i, std::string& out) {
     return 1 + k + 1;
 }
 
-// Where the next backslash or ampersand at or after `from` stands, or text.size().
-size_t nextEscapeStart(std::string_view text, size_t from) {
-    namespace ws = word_scan;
-    size_t i = from;
-    if constexpr (ws::kUsable) {
-        for (; i + 8 <= text.size(); i += 8) {
-            const uint64_t w = ws::load(text.data() + i);
-            const uint64_t found = ws::equal(w, '\\') | ws::equal(w, '&');
-            if (found != 0) {
-                return i + ws::lowest(found);
-            }
-        }
+// Where the next backslash and the next ampersand stand: each is looked for again only
+// once the walk has passed it, so the text is read twice at most, at memchr's pace.
+class EscapeStarts {
+public:
+    explicit EscapeStarts(std::string_view text) : text_(text) {}
+
+    // The first at or after `from`, or text.size().
+    size_t next(size_t from) {
+        return std::min(find(backslash_, '\\', from), find(ampersand_, '&', from));
     }
-    for (; i < text.size(); ++i) {
-        if (text[i] == '\\' || text[i] == '&') {
-            return i;
+
+private:
+    size_t find(size_t& cached, char c, size_t from) {
+        if (cached < from || cached == kUnknown) {
+            const void* hit = from < text_.size()
+                                  ? std::memchr(text_.data() + from, c, text_.size() - from)
+                                  : nullptr;
+            cached = hit == nullptr
+                         ? text_.size()
+                         : static_cast<size_t>(static_cast<const char*>(hit) - text_.data());
         }
+        return cached;
     }
-    return text.size();
-}
+
+    static constexpr size_t kUnknown = static_cast<size_t>(-1);
+    std::string_view text_;
+    size_t backslash_ = kUnknown;
+    size_t ampersand_ = kUnknown;
+};
 
 }  // namespace
 
 bool undoEscapes(std::string_view text, std::string& out, std::vector<UndoneEscape>& undone) {
     undone.clear();
-    size_t i = nextEscapeStart(text, 0);
+    EscapeStarts starts(text);
+    size_t i = starts.next(0);
     if (i == text.size()) {
         return false;
     }
     out.clear();
+    out.reserve(text.size());
     size_t kept = 0;  // start of the text not yet copied
     while (i < text.size()) {
         const size_t at = out.size() + (i - kept);
-        out.append(text, kept, i - kept);
+        out.append(text.data() + kept, i - kept);
         const size_t length =
             text[i] == '\\' ? backslashEscape(text, i, out) : entityEscape(text, i, out);
         if (length == 0) {
-            out += text[i];
-            kept = i + 1;
-        } else {
-            undone.push_back({i, length, at, out.size() - at});
-            kept = i + length;
+            // No escape: the character is copied with the text after it.
+            kept = i;
+            i = starts.next(i + 1);
+            continue;
         }
-        i = nextEscapeStart(text, kept);
+        undone.push_back({i, length, at, out.size() - at});
+        kept = i + length;
+        i = starts.next(kept);
     }
     out.append(text, kept);
     return !undone.empty();
