@@ -4,6 +4,7 @@
 #include "client/client.hpp"
 #include "client/json_body.hpp"
 #include "client/json_decode.hpp"
+#include "text/secrets.hpp"
 
 namespace orvex::client {
 
@@ -11,7 +12,10 @@ Result<MeResponse> Client::GetMe() {
     return receive<MeResponse>([&](const BodyDecoder& d) { return get("/v1/me", d); });
 }
 
+// A password goes out in the request body, which a reply may repeat: it is masked in
+// everything printed from now on, like the key.
 Result<SignupResponse> Client::Signup(const std::string& email, const std::string& password) {
+    text::addPassword(password, "password");
     const std::string body = encodeBody({{"email", email}, {"password", password}});
     return receive<SignupResponse>(
         [&](const BodyDecoder& d) { return postNoAuth("/v1/auth/signup", body, d); });
@@ -24,6 +28,7 @@ Result<VerifyResponse> Client::Verify(const std::string& email, const std::strin
 }
 
 Result<LoginResponse> Client::Login(const std::string& email, const std::string& password) {
+    text::addPassword(password, "password");
     const std::string body = encodeBody({{"email", email}, {"password", password}});
     return receive<LoginResponse>(
         [&](const BodyDecoder& d) { return postNoAuth("/v1/auth/login", body, d); });
@@ -38,6 +43,7 @@ Result<MessageResponse> Client::PasswordReset(const std::string& email) {
 Result<MessageResponse> Client::PasswordResetConfirm(const std::string& email,
                                                      const std::string& code,
                                                      const std::string& newPassword) {
+    text::addPassword(newPassword, "new_password");
     const std::string body =
         encodeBody({{"code", code}, {"email", email}, {"new_password", newPassword}});
     return receive<MessageResponse>([&](const BodyDecoder& d) {

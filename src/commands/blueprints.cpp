@@ -4,6 +4,7 @@
 #include "commands/blueprints.hpp"
 #include "commands/completers.hpp"
 #include "commands/session.hpp"
+#include "text/control_escape.hpp"
 #include "text/table.hpp"
 #include "text/truncate.hpp"
 
@@ -69,11 +70,11 @@ Result<> executeBlueprintsShow(const std::string& serverURL, const std::string& 
     if (!b) {
         return fail(b.error().wrap("get blueprint"));
     }
-    out << "Blueprint: " << b->ID << "\n";
-    out << "  Name:         " << b->Name << "\n";
-    out << "  Version:      " << b->Version << "\n";
+    out << "Blueprint: " << text::oneLine(b->ID) << "\n";
+    out << "  Name:         " << text::oneLine(b->Name) << "\n";
+    out << "  Version:      " << text::oneLine(b->Version) << "\n";
     if (!b->Description.empty()) {
-        out << "  Description:  " << b->Description << "\n";
+        out << "  Description:  " << text::oneLine(b->Description) << "\n";
     }
     out << "\nRequirements:\n";
     out << "  Min Memory:   " << b->MinMemoryMB << " MB\n";
@@ -82,10 +83,10 @@ Result<> executeBlueprintsShow(const std::string& serverURL, const std::string& 
     }
     out << "  Min vCPU:     " << b->MinVCPU << "\n";
     if (!b->Tools.empty()) {
-        out << "\nTools:\n  " << joined(b->Tools) << "\n";
+        out << "\nTools:\n  " << text::oneLine(joined(b->Tools)) << "\n";
     }
     if (!b->Tags.empty()) {
-        out << "\nTags:\n  " << joined(b->Tags) << "\n";
+        out << "\nTags:\n  " << text::oneLine(joined(b->Tags)) << "\n";
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "commands/completers.hpp"
 #include "commands/keys.hpp"
 #include "commands/session.hpp"
+#include "text/control_escape.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {
@@ -64,9 +65,9 @@ Result<> executeKeysCreate(const std::string& serverURL, const std::string& apiK
         return fail(r.error().wrap("create key"));
     }
     out << "Created API key:\n";
-    out << "  ID:   " << r->ID << "\n";
-    out << "  Name: " << r->Name << "\n";
-    out << "  Key:  " << r->Key << "\n";
+    out << "  ID:   " << text::oneLine(r->ID) << "\n";
+    out << "  Name: " << text::oneLine(r->Name) << "\n";
+    out << "  Key:  " << text::oneLine(r->Key) << "\n";
     out << "\n\u26a0\ufe0f  Save this key securely - it won't be shown again!\n";
     return {};
 }

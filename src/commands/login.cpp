@@ -7,6 +7,7 @@
 #include "commands/login.hpp"
 #include "commands/session.hpp"
 #include "term/line_reader.hpp"
+#include "text/control_escape.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {
@@ -74,7 +75,7 @@ Result<> executeAPIKeyLogin(const std::string& serverURL, const std::string& api
     if (auto saved = saveFreshLogin(serverURL, apiKey, savePath); !saved) {
         return saved;
     }
-    out << "Logged in as " << me->Email << "\n";
+    out << "Logged in as " << text::oneLine(me->Email) << "\n";
     out << "Config saved to " << savePath << "\n";
     return {};
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
+#include "text/control_escape.hpp"
 
 namespace orvex::commands {
 
@@ -46,7 +47,7 @@ Result<std::string> resolveProjectID(const std::string& serverURL, const std::st
     }
     err << "Multiple projects found. Please specify one:\n";
     for (const auto& p : projects) {
-        err << "  " << p.ID << "  " << p.Name << "\n";
+        err << "  " << text::oneLine(p.ID) << "  " << text::oneLine(p.Name) << "\n";
     }
     err.flush();
     return fail("multiple projects found, specify project-id");

@@ -5,6 +5,7 @@
 #include "commands/completers.hpp"
 #include "commands/projects.hpp"
 #include "commands/session.hpp"
+#include "text/control_escape.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {
@@ -66,8 +67,8 @@ Result<> executeProjectsCreate(const std::string& serverURL, const std::string& 
         return fail(r.error().wrap("create project"));
     }
     out << "Created project:\n";
-    out << "  ID:       " << r->ID << "\n";
-    out << "  Name:     " << r->Name << "\n";
+    out << "  ID:       " << text::oneLine(r->ID) << "\n";
+    out << "  Name:     " << text::oneLine(r->Name) << "\n";
     return {};
 }
 

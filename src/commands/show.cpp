@@ -6,6 +6,7 @@
 #include "commands/session.hpp"
 #include "commands/show.hpp"
 #include "commands/vm.hpp"
+#include "text/control_escape.hpp"
 
 namespace orvex::commands {
 
@@ -55,7 +56,7 @@ Result<> executeShow(const std::string& serverURL, const std::string& apiKey,
     for (const auto& vm : vms->VMs) {
         ++byState[vm.State];
     }
-    out << "Account: " << me->Email << " (" << me->ID << ")\n";
+    out << "Account: " << text::oneLine(me->Email) << " (" << text::oneLine(me->ID) << ")\n";
     out << "Projects: " << projects->Count << "\n";
     if (vms->VMs.empty()) {
         out << "VMs: 0\n";

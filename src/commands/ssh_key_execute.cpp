@@ -2,6 +2,7 @@
 
 #include "client/client.hpp"
 #include "commands/ssh_key.hpp"
+#include "text/control_escape.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {
@@ -9,8 +10,9 @@ namespace orvex::commands {
 namespace {
 
 std::string keyRow(const client::SSHKeyResponse& k) {
-    return k.ID + "\t" + (k.Name.empty() ? "(unnamed)" : k.Name) + "\t" + k.Fingerprint + "\t" +
-           k.ExpiresAt + (k.RevokedAt ? " [REVOKED]" : "") + "\n";
+    return text::oneLine(k.ID) + "\t" + (k.Name.empty() ? "(unnamed)" : text::oneLine(k.Name)) +
+           "\t" + text::oneLine(k.Fingerprint) + "\t" + text::oneLine(k.ExpiresAt) +
+           (k.RevokedAt ? " [REVOKED]" : "") + "\n";
 }
 
 Result<> saveMapping(config::Config& cfg, const std::string& savePath,
@@ -34,7 +36,7 @@ Result<> linkDuplicate(config::Config& cfg, const std::string& savePath, const E
         return fail(registration);
     }
     out << "Key already registered. Linked local key for 'orvex ssh':\n";
-    out << "  Fingerprint: " << fingerprint << "\n";
+    out << "  Fingerprint: " << text::oneLine(fingerprint) << "\n";
     out << "  Private key: " << privateKeyPath << "\n";
     return {};
 }
@@ -72,12 +74,12 @@ Result<> executeSSHKeysAdd(config::Config& cfg, const std::string& savePath,
         return linkDuplicate(cfg, savePath, key.error(), privateKeyPath, out);
     }
     out << "SSH key registered:\n";
-    out << "  ID:          " << key->ID << "\n";
+    out << "  ID:          " << text::oneLine(key->ID) << "\n";
     if (!key->Name.empty()) {
-        out << "  Name:        " << key->Name << "\n";
+        out << "  Name:        " << text::oneLine(key->Name) << "\n";
     }
-    out << "  Fingerprint: " << key->Fingerprint << "\n";
-    out << "  Expires:     " << key->ExpiresAt << "\n";
+    out << "  Fingerprint: " << text::oneLine(key->Fingerprint) << "\n";
+    out << "  Expires:     " << text::oneLine(key->ExpiresAt) << "\n";
     if (!privateKeyPath.empty()) {
         if (auto saved = saveMapping(cfg, savePath, key->Fingerprint, privateKeyPath); !saved) {
             out << "\nWarning: could not save SSH key mapping: " << saved.error().message() << "\n";

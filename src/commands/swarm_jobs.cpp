@@ -8,6 +8,7 @@
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
 #include "commands/swarm.hpp"
+#include "text/control_escape.hpp"
 
 namespace orvex::commands {
 
@@ -20,7 +21,8 @@ std::string_view withoutTrailingNewlines(std::string_view s) {
 }
 
 void printResult(std::ostream& out, const client::JobResultItem& r) {
-    out << "\n--- " << r.VMID << " (exit " << r.ExitCode << ", " << r.DurationMs << "ms) ---\n";
+    out << "\n--- " << text::oneLine(r.VMID) << " (exit " << r.ExitCode << ", " << r.DurationMs
+        << "ms) ---\n";
     if (!r.Stdout.empty()) {
         out << withoutTrailingNewlines(r.Stdout) << "\n";
     }
@@ -53,8 +55,8 @@ Result<> executeSwarmRun(const std::string& serverURL, const std::string& apiKey
         return fail(job.error().wrap("run swarm command"));
     }
     out << "Command submitted:\n";
-    out << "  Job ID:   " << job->JobID << "\n";
-    out << "  Status:   " << job->Status << "\n";
+    out << "  Job ID:   " << text::oneLine(job->JobID) << "\n";
+    out << "  Status:   " << text::oneLine(job->Status) << "\n";
     out << "  VM Count: " << job->VMCount << "\n";
     return {};
 }
@@ -73,12 +75,12 @@ Result<> executeSwarmScatter(const std::string& serverURL, const std::string& ap
         return fail(job.error().wrap("scatter swarm"));
     }
     out << "Scatter job created:\n";
-    out << "  Job ID:      " << job->JobID << "\n";
+    out << "  Job ID:      " << text::oneLine(job->JobID) << "\n";
     out << "  Assignments: " << job->Assignments.size() << "\n";
     if (!job->Assignments.empty()) {
         out << "\nAssignments:\n";
         for (const client::ScatterAssignment& a : job->Assignments) {
-            out << "  " << a.VMID << " -> " << a.Input << "\n";
+            out << "  " << text::oneLine(a.VMID) << " -> " << text::oneLine(a.Input) << "\n";
         }
     }
     return {};
@@ -94,10 +96,10 @@ Result<> executeSwarmJobStatus(const std::string& serverURL, const std::string& 
     if (json) {
         return printJSON(out, *job);
     }
-    out << "Job " << job->ID << "\n";
-    out << "  Swarm:     " << job->SwarmID << "\n";
-    out << "  Command:   " << job->Command << "\n";
-    out << "  Status:    " << job->Status << "\n";
+    out << "Job " << text::oneLine(job->ID) << "\n";
+    out << "  Swarm:     " << text::oneLine(job->SwarmID) << "\n";
+    out << "  Command:   " << text::oneLine(job->Command) << "\n";
+    out << "  Status:    " << text::oneLine(job->Status) << "\n";
     out << "  VMs:       " << job->VMCount << "\n";
     out << "  Completed: " << job->Completed << "\n";
     out << "  Failed:    " << job->Failed << "\n";
@@ -114,7 +116,8 @@ Result<> executeSwarmJobResults(const std::string& serverURL, const std::string&
     if (json) {
         return printJSON(out, *results);
     }
-    out << "Job " << results->JobID << " Results (" << results->Results.size() << " VMs)\n";
+    out << "Job " << text::oneLine(results->JobID) << " Results (" << results->Results.size()
+        << " VMs)\n";
     for (const client::JobResultItem& r : results->Results) {
         printResult(out, r);
     }

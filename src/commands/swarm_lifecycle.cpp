@@ -6,6 +6,7 @@
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
 #include "commands/swarm.hpp"
+#include "text/control_escape.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {
@@ -26,7 +27,7 @@ void printVMIDs(std::ostream& out, const client::List<std::string>& ids) {
     }
     const size_t shown = std::min(ids.size(), kVMIDsShown);
     for (size_t i = 0; i < shown; ++i) {
-        out << "  - " << ids[i] << "\n";
+        out << "  - " << text::oneLine(ids[i]) << "\n";
     }
 }
 
@@ -56,10 +57,10 @@ Result<> executeSwarmSpawn(const std::string& serverURL, const std::string& apiK
         return fail(spawned.error().wrap("spawn swarm"));
     }
     out << "Spawned swarm:\n";
-    out << "  ID:      " << spawned->SwarmID << "\n";
-    out << "  Name:    " << spawned->SwarmName << "\n";
+    out << "  ID:      " << text::oneLine(spawned->SwarmID) << "\n";
+    out << "  Name:    " << text::oneLine(spawned->SwarmName) << "\n";
     out << "  VMs:     " << spawned->Count << "\n";
-    out << "  Status:  " << spawned->Status << "\n";
+    out << "  Status:  " << text::oneLine(spawned->Status) << "\n";
     printVMIDs(out, spawned->VMIDs);
     return {};
 }
@@ -109,11 +110,11 @@ Result<> executeSwarmShow(const std::string& serverURL, const std::string& apiKe
     if (json) {
         return printJSON(out, *swarm);
     }
-    out << "Swarm " << swarm->ID << "\n";
-    out << "  Name:     " << swarm->Name << "\n";
+    out << "Swarm " << text::oneLine(swarm->ID) << "\n";
+    out << "  Name:     " << text::oneLine(swarm->Name) << "\n";
     out << "  VMs:      " << swarm->VMCount << "\n";
-    out << "  Status:   " << swarm->Status << "\n";
-    out << "  Created:  " << swarm->CreatedAt << "\n";
+    out << "  Status:   " << text::oneLine(swarm->Status) << "\n";
+    out << "  Created:  " << text::oneLine(swarm->CreatedAt) << "\n";
     return {};
 }
 

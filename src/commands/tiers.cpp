@@ -4,6 +4,7 @@
 #include "commands/completers.hpp"
 #include "commands/session.hpp"
 #include "commands/tiers.hpp"
+#include "text/control_escape.hpp"
 #include "text/numbers.hpp"
 #include "text/table.hpp"
 
@@ -54,14 +55,14 @@ Result<> executeTiersShow(const std::string& serverURL, const std::string& id, s
     if (!t) {
         return fail(t.error().wrap("get tier"));
     }
-    out << "Tier: " << t->ID << "\n";
-    out << "  Name:      " << t->Name << "\n";
+    out << "Tier: " << text::oneLine(t->ID) << "\n";
+    out << "  Name:      " << text::oneLine(t->Name) << "\n";
     out << "  vCPU:      " << t->VCPU << "\n";
     out << "  Memory:    " << t->MemoryMB << " MB\n";
     out << "  Disk:      " << t->DiskGB << " GB\n";
     out << "  Price:     " << text::formatFixed2(t->PriceOCUPerMin) << " OCU/min\n";
     if (!t->Description.empty()) {
-        out << "  Description: " << t->Description << "\n";
+        out << "  Description: " << text::oneLine(t->Description) << "\n";
     }
     return {};
 }

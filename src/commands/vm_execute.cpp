@@ -5,6 +5,7 @@
 #include "client/client.hpp"
 #include "commands/ssh_address.hpp"
 #include "commands/vm.hpp"
+#include "text/control_escape.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {
@@ -17,13 +18,13 @@ constexpr std::string_view kVMsHeader = "ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n";
 // and handed to the table at once.
 void writeVMRow(text::Table& table, std::string& row, const client::VMResponse& vm) {
     row.clear();
-    row += vm.ID;
+    text::appendOneLine(row, vm.ID);
     row += '\t';
-    row += vm.ProjectID;
+    text::appendOneLine(row, vm.ProjectID);
     row += '\t';
-    row += vm.IPv6Address;
+    text::appendOneLine(row, vm.IPv6Address);
     row += '\t';
-    row += vm.State;
+    text::appendOneLine(row, vm.State);
     row += '\t';
     row += std::to_string(vm.MemoryMB);
     row += "MB\t";
@@ -39,8 +40,8 @@ void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostr
     }
     out << "\nSSH Keys (project):\n";
     for (const auto& k : keys->Keys) {
-        out << "  " << (k.Name.empty() ? "(unnamed)" : k.Name) << "  " << k.Fingerprint
-            << (k.RevokedAt ? " [REVOKED]" : "") << "\n";
+        out << "  " << text::oneLine(k.Name.empty() ? "(unnamed)" : k.Name) << "  "
+            << text::oneLine(k.Fingerprint) << (k.RevokedAt ? " [REVOKED]" : "") << "\n";
     }
 }
 
@@ -83,10 +84,10 @@ Result<> executeVMsSpawn(const std::string& serverURL, const std::string& apiKey
         return fail(spawned.error().wrap("spawn VM"));
     }
     out << "Spawned VM:\n";
-    out << "  ID:       " << spawned->VMID << "\n";
-    out << "  Project:  " << spawned->ProjectID << "\n";
-    out << "  IPv6:     " << spawned->GuestIP << "\n";
-    out << "  Status:   " << spawned->Status << "\n";
+    out << "  ID:       " << text::oneLine(spawned->VMID) << "\n";
+    out << "  Project:  " << text::oneLine(spawned->ProjectID) << "\n";
+    out << "  IPv6:     " << text::oneLine(spawned->GuestIP) << "\n";
+    out << "  Status:   " << text::oneLine(spawned->Status) << "\n";
     if (spawned->BootMs > 0) {
         out << "  Boot:     " << spawned->BootMs << " ms\n";
     }
@@ -116,8 +117,8 @@ Result<> executeVMsFreeze(const std::string& serverURL, const std::string& apiKe
     if (!frozen) {
         return fail(frozen.error().wrap("freeze VM"));
     }
-    out << "Frozen VM " << frozen->ID << "\n";
-    out << "  State: " << frozen->State << "\n";
+    out << "Frozen VM " << text::oneLine(frozen->ID) << "\n";
+    out << "  State: " << text::oneLine(frozen->State) << "\n";
     return {};
 }
 
@@ -128,8 +129,8 @@ Result<> executeVMsThaw(const std::string& serverURL, const std::string& apiKey,
     if (!thawed) {
         return fail(thawed.error().wrap("thaw VM"));
     }
-    out << "Thawed VM " << thawed->ID << "\n";
-    out << "  State: " << thawed->State << "\n";
+    out << "Thawed VM " << text::oneLine(thawed->ID) << "\n";
+    out << "  State: " << text::oneLine(thawed->State) << "\n";
     if (thawed->ThawMs > 0) {
         out << "  Thaw time: " << thawed->ThawMs << " ms\n";
     }
@@ -143,19 +144,19 @@ Result<> executeVMsShow(const std::string& serverURL, const std::string& apiKey,
     if (!vm) {
         return fail(vm.error().wrap("get VM"));
     }
-    out << "VM " << vm->ID << "\n";
-    out << "  Project:  " << vm->ProjectID << "\n";
-    out << "  State:    " << vm->State << "\n";
-    out << "  IPv6:     " << vm->IPv6Address << "\n";
+    out << "VM " << text::oneLine(vm->ID) << "\n";
+    out << "  Project:  " << text::oneLine(vm->ProjectID) << "\n";
+    out << "  State:    " << text::oneLine(vm->State) << "\n";
+    out << "  IPv6:     " << text::oneLine(vm->IPv6Address) << "\n";
     out << "  Memory:   " << vm->MemoryMB << " MB\n";
     out << "  vCPU:     " << vm->VCPU << "\n";
     if (!vm->CreatedAt.empty()) {
-        out << "  Created:  " << vm->CreatedAt << "\n";
+        out << "  Created:  " << text::oneLine(vm->CreatedAt) << "\n";
     }
     // The same ready-to-paste line, built here from the address.
     if (isIPv6Literal(vm->IPv6Address)) {
         out << "\nSSH Access:\n";
-        out << "  ssh ubuntu@" << vm->IPv6Address << "\n";
+        out << "  ssh ubuntu@" << text::oneLine(vm->IPv6Address) << "\n";
     }
     if (!vm->ProjectID.empty()) {
         writeProjectKeys(c, vm->ProjectID, out);

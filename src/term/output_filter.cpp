@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "text/control_escape.hpp"
-#include "text/secrets.hpp"
 
 namespace orvex::term {
 
@@ -17,11 +16,12 @@ constexpr size_t kBuffer = 64 * 1024;
 // inside the buffer.
 constexpr size_t kHeldBack = 3;
 
-// What is held back between flushes: also the longest secret form but one, so a secret
-// that begins before the held tail ends inside the buffer and is found whole.
+// What is held back between flushes: also as much as an echo of the longest secret form
+// can take, escaped, but one byte, so a secret that begins before the held tail ends
+// inside the buffer and is found whole.
 size_t heldBack() {
-    const size_t longest = text::longestSecretForm();
-    return std::max(kHeldBack, longest > 0 ? longest - 1 : 0);
+    const size_t reach = text::secretReach();
+    return std::max(kHeldBack, reach > 0 ? reach - 1 : 0);
 }
 
 }  // namespace
@@ -90,9 +90,8 @@ bool OutputFilter::drain(bool everything) {
 // Masks the secrets and shows the rest of text[0, stop); returns where it ended, at or
 // past stop (the end of a character or secret that begins before it).
 size_t OutputFilter::maskAndEscape(std::string_view text, size_t stop) {
-    findSecrets(text);
     size_t i = 0;
-    for (const auto& [start, end] : secrets_) {
+    for (const auto& [start, end] : secrets_.find(text)) {
         if (start >= stop) {
             return showFrom(text.substr(0, start), i, stop);
         }
@@ -113,37 +112,6 @@ size_t OutputFilter::showFrom(std::string_view text, size_t from, size_t stop) {
     return text::escapeControls(text, from, stop, [this](std::string_view piece) { put(piece); });
 }
 
-// Sets secrets_ to where the text holds a secret form, in order; overlapping or adjacent
-// finds make one range, shown as one mask.
-void OutputFilter::findSecrets(std::string_view text) {
-    secrets_.clear();
-    for (const std::string& form : text::secretForms()) {
-        for (size_t from = 0; from + form.size() <= text.size();) {
-            const void* hit =
-                memmem(text.data() + from, text.size() - from, form.data(), form.size());
-            if (hit == nullptr) {
-                break;
-            }
-            const auto at = static_cast<size_t>(static_cast<const char*>(hit) - text.data());
-            secrets_.emplace_back(at, at + form.size());
-            from = at + 1;
-        }
-    }
-    if (secrets_.size() < 2) {
-        return;
-    }
-    std::sort(secrets_.begin(), secrets_.end());
-    size_t merged = 0;
-    for (size_t k = 1; k < secrets_.size(); ++k) {
-        if (secrets_[k].first <= secrets_[merged].second) {
-            secrets_[merged].second = std::max(secrets_[merged].second, secrets_[k].second);
-        } else {
-            secrets_[++merged] = secrets_[k];
-        }
-    }
-    secrets_.resize(merged + 1);
-}
-
 bool OutputFilter::put(std::string_view bytes) {
     if (failed_ || bytes.empty()) {
         return !failed_;
@@ -156,9 +124,9 @@ bool OutputFilter::put(std::string_view bytes) {
 }
 
 // Starts the buffer afresh with the last `keep` bytes of the text in it. The buffer grows
-// to hold a few times the longest secret, so that what is held back leaves room to fill.
+// to hold a few times what is held back, so that it leaves room to fill.
 void OutputFilter::restart(size_t keep) {
-    const size_t wanted = std::max(kBuffer, 4 * (text::longestSecretForm() + kHeldBack));
+    const size_t wanted = std::max(kBuffer, 4 * (heldBack() + 1));
     if (buffer_.size() < wanted) {
         std::vector<char> larger(wanted);
         if (keep > 0) {

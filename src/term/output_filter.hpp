@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/secrets.hpp"
+
 namespace orvex::term {
 
 // Stands between the program and one of its standard streams, so that no print site can
@@ -41,13 +43,12 @@ private:
     bool drain(bool everything);
     size_t maskAndEscape(std::string_view text, size_t stop);
     size_t showFrom(std::string_view text, size_t from, size_t stop);
-    void findSecrets(std::string_view text);
     bool put(std::string_view bytes);
     void restart(size_t keep);
 
     std::streambuf& target_;
     std::vector<char> buffer_;
-    std::vector<std::pair<size_t, size_t>> secrets_;  // found in the buffer: [begin, end)
+    text::SecretFinder secrets_;
     bool verbatim_ = false;
     bool failed_ = false;
 };

@@ -95,6 +95,66 @@ std::string escapeControls(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The escape of a line break at text[i], or empty; sets `length` to its length in bytes.
+std::string_view lineBreakAt(std::string_view text, size_t i, size_t& length) {
+    length = 1;
+    switch (text[i]) {
+        case '\t':
+            return "\\x09";
+        case '\n':
+            return "\\x0a";
+        case '\r':
+            return "\\x0d";
+        default:
+            break;
+    }
+    const std::string_view three = text.substr(i, 3);
+    if (three == "\xe2\x80\xa8" || three == "\xe2\x80\xa9") {
+        length = 3;
+        return three[2] == '\xa8' ? "\\u2028" : "\\u2029";
+    }
+    return {};
+}
+
+}  // namespace
+
+void appendOneLine(std::string& out, std::string_view text) {
+    size_t i = 0;
+    size_t kept = 0;  // start of the bytes not yet copied
+    while (i < text.size()) {
+        if constexpr (word_scan::kUsable) {
+            if (i + 8 <= text.size()) {
+                // A line break is a control or begins above 0x7f: plain ASCII, nearly all
+                // of any value, passes a word at a time.
+                const uint64_t found = escapeSuspects(word_scan::load(text.data() + i));
+                if (found == 0) {
+                    i += 8;
+                    continue;
+                }
+                i += word_scan::lowest(found);
+            }
+        }
+        size_t length = 1;
+        const std::string_view escape = lineBreakAt(text, i, length);
+        if (!escape.empty()) {
+            out.append(text, kept, i - kept);
+            out += escape;
+            kept = i + length;
+        }
+        i += length;
+    }
+    out.append(text, kept);
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendOneLine(out, text);
+    return out;
+}
+
 size_t escapedWidthAt(std::string_view text, size_t i, size_t& length) {
     const Char c = charAt(text, i);
     length = c.length;

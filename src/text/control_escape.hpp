@@ -28,6 +28,14 @@ size_t escapeControls(std::string_view text, size_t from, size_t stop,
 // The whole of text, escaped.
 std::string escapeControls(std::string_view text);
 
+// A value shown where one line holds one record (a table cell, a labelled field): tab,
+// line feed and carriage return, and the line and paragraph separators U+2028 and U+2029,
+// are shown as escapes as well (\x09, \x0a, \x0d, \u2028, \u2029), so that a value can
+// neither shift a column nor forge a line. The other controls are left to escapeControls,
+// which every output goes through.
+std::string oneLine(std::string_view text);
+void appendOneLine(std::string& out, std::string_view text);
+
 // How many characters the character at text[i] shows as once escaped (one, or the length
 // of its escape); sets `length` to its length in bytes.
 size_t escapedWidthAt(std::string_view text, size_t i, size_t& length);

@@ -120,7 +120,9 @@ void Table::row(std::initializer_list<std::string_view> cells) {
         if (!first) {
             write("\t");
         }
-        write(cell);
+        cell_.clear();
+        appendOneLine(cell_, cell);
+        write(cell_);
         first = false;
     }
     write("\n");
@@ -187,21 +189,32 @@ void Table::emit(std::string_view bytes, size_t padding) {
 // as it is, and so is a last line without a newline.
 class Table::Renderer {
 public:
-    explicit Renderer(Table& table) : table_(table), blocks_(open_) {}
+    // A measuring renderer writes nothing: it widens each block to its widest cell.
+    Renderer(Table& table, bool measuring) : table_(table), blocks_(open_), measuring_(measuring) {}
 
     void walk(std::string_view rest) {
         while (!rest.empty()) {
             const size_t stop = cellEnd(rest);
             const std::string_view cell = rest.substr(0, stop);
             if (stop == std::string_view::npos) {
-                table_.emit(cell, 0);
+                if (!measuring_) {
+                    table_.emit(cell, 0);
+                }
                 break;
             }
             if (rest[stop] == '\t') {
                 const size_t block = blocks_.blockOf(column_, opened_);
                 opened_ = std::max(opened_, block + 1);
-                table_.emit(cell, table_.blockWidths_[block] + kPadding - shownWidth(cell));
+                size_t& width = table_.blockWidths_[block];
+                if (measuring_) {
+                    width = std::max(width, shownWidth(cell));
+                } else {
+                    table_.emit(cell, width + kPadding - shownWidth(cell));
+                }
                 ++column_;
+            } else if (measuring_) {
+                blocks_.endLine(column_);
+                column_ = 0;
             } else {
                 table_.emit(cell, 0);
                 table_.emit("\n", 0);
@@ -216,12 +229,34 @@ private:
     Table& table_;
     std::vector<size_t> open_;
     BlockAssigner blocks_;
+    bool measuring_;
     size_t opened_ = 0;  // blocks numbered so far
     size_t column_ = 0;
 };
 
+// A mask is not as wide as the secret it hides: where one was put in, the blocks are
+// measured again. A secret that runs across cells is left to the output filter, which
+// masks it all the same: masking it here would take the separators with it.
+void Table::maskSecrets() {
+    bool masked = false;
+    for (std::string& full : full_) {
+        masked = text::maskSecrets(full, secrets_, "\t\n") || masked;
+    }
+    masked = text::maskSecrets(text_, secrets_, "\t\n") || masked;
+    if (!masked) {
+        return;
+    }
+    std::fill(blockWidths_.begin(), blockWidths_.end(), 0);
+    Renderer measurer(*this, true);
+    for (const std::string& full : full_) {
+        measurer.walk(full);
+    }
+    measurer.walk(text_);
+}
+
 void Table::render() {
-    Renderer renderer(*this);
+    maskSecrets();
+    Renderer renderer(*this, false);
     for (const std::string& full : full_) {
         renderer.walk(full);
     }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/secrets.hpp"
+
 namespace orvex::text {
 
 // Aligns tab-separated text into columns for the listings of the program.
@@ -17,6 +19,9 @@ namespace orvex::text {
 // ends the runs of the columns it lacks. Widths count code points, so accented names
 // line up, and a control character counts as wide as the escape it is shown as on the
 // terminal (control_escape.hpp); another byte that is not valid UTF-8 counts as one.
+//
+// The secrets the program sent (secrets.hpp) are masked before the cells are measured,
+// so a mask lines up like any other text.
 //
 // Text may be written in any pieces. Nothing reaches the stream before flush(), except
 // in large chunks once no column is open any more; after flush() the table is empty and
@@ -30,7 +35,8 @@ public:
 
     void write(std::string_view text);
 
-    // Writes the cells joined by tabs, and a newline.
+    // Writes the cells joined by tabs, and a newline; a tab or line break inside a cell is
+    // shown as an escape (oneLine, control_escape.hpp).
     void row(std::initializer_list<std::string_view> cells);
 
     // Writes nothing at all before flush(), for output that must not appear unless
@@ -50,6 +56,7 @@ private:
     void endCell(size_t end);
     void endLine();
     void render();
+    void maskSecrets();
     void emit(std::string_view bytes, size_t padding);
 
     std::ostream& out_;
@@ -64,6 +71,8 @@ private:
     std::vector<size_t> blockWidths_;  // per block, in order of opening, its widest cell
     std::vector<size_t> openBlocks_;   // per column, the block still growing
     std::string pending_;              // aligned output not yet handed to the stream
+    std::string cell_;                 // room for a cell of row() that needs escapes
+    SecretFinder secrets_;
     bool holding_ = false;
 };
 

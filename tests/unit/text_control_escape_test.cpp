@@ -92,5 +92,34 @@ TEST(ControlEscape, AWalkThatStopsInsideACharacterFinishesIt) {
     EXPECT_EQ(out, escapeControls(text));
 }
 
+TEST(ControlEscape, OneLineShowsLineBreaksAsEscapes) {
+    const struct {
+        const char* name;
+        std::string in, want;
+    } cases[] = {
+        {"plain text", "vm-1 running", "vm-1 running"},
+        {"tab", "p\tq", "p\\x09q"},
+        {"line feed and carriage return", "run\r\nning\n", "run\\x0d\\x0aning\\x0a"},
+        {"line and paragraph separators", "a\xe2\x80\xa8z\xe2\x80\xa9", "a\\u2028z\\u2029"},
+        {"other characters that begin like them stay", "\xe2\x80\x94 \xe2\x80 \xe2",
+         "\xe2\x80\x94 \xe2\x80 \xe2"},
+        {"other controls are left to escapeControls", "\x1b[2J\x0b", "\x1b[2J\x0b"},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(oneLine(c.in), c.want) << c.name;
+    }
+    // Found wherever it stands in the words looked at.
+    for (size_t length = 1; length <= 20; ++length) {
+        for (size_t at = 0; at < length; ++at) {
+            std::string in(length, 'x');
+            in[at] = '\n';
+            std::string want = in;
+            want.replace(at, 1, "\\x0a");
+            EXPECT_EQ(oneLine(in), want) << length << " " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvex::text

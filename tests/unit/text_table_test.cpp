@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "text/secrets.hpp"
+
 namespace orvex::text {
 namespace {
 
@@ -150,6 +152,45 @@ TEST(Table, AHeldTableWritesNothingBeforeFlush) {
     EXPECT_EQ(out.str(), "");
     table.flush();
     EXPECT_EQ(out.str().size(), 20000u * std::string("a  b\nline without a tab\n").size());
+}
+
+TEST(Table, RowCellsStayOnOneLine) {
+    std::ostringstream out;
+    Table table(out);
+    table.row({"ID", "STATE"});
+    table.row({"vm-1\tx", "run\nning"});
+    table.row({"vm-2\xe2\x80\xa8", "frozen"});
+    table.flush();
+    EXPECT_EQ(out.str(),
+              "ID          STATE\n"
+              "vm-1\\x09x   run\\x0aning\n"
+              "vm-2\\u2028  frozen\n");
+}
+
+// A mask is not as wide as the secret it hides: the columns are measured with the mask,
+// in a held table and in one that goes out line by line alike. A secret across cells is
+// left to the output filter.
+TEST(Table, AMaskedSecretKeepsTheColumnsAligned) {
+    const std::string secret = "ovx_table_0123456789abcdef";
+    addSecret(secret);
+    const std::string text = "ID\tPROJECT\tSTATE\n" + secret + "\tp-" + secret + "-x\trunning\n" +
+                             "vm-2\tp-2\tfrozen\n" + "no tabs " + secret + "\n" + "ovx_table_\t" +
+                             "0123456789abcdef\tsplit\n";
+    const std::string want =
+        "ID        PROJECT       STATE\n"
+        "********  p-********-x  running\n"
+        "vm-2      p-2           frozen\n"
+        "no tabs ********\n"
+        "ovx_table_  0123456789abcdef  split\n";
+    EXPECT_EQ(aligned(text), want);
+    std::ostringstream out;
+    Table table(out);
+    table.hold();
+    for (size_t i = 0; i < text.size(); i += 5) {
+        table.write(std::string_view(text).substr(i, 5));
+    }
+    table.flush();
+    EXPECT_EQ(out.str(), want);
 }
 
 // Counts the calls that hand text to the stream.
