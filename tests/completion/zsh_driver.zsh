@@ -28,7 +28,9 @@ rcdir=$(mktemp -d) || exit 1
 trap 'zpty -d shell 2>/dev/null; rm -rf $rcdir' EXIT
 write_zshrc() {
     print -r -- 'PS1="%% " PS2= RPS1= LISTMAX=100000'
-    print -r -- 'unsetopt prompt_sp zle_bracketed_paste beep'
+    # list_ambiguous would list nothing where the TAB inserts the start that all choices
+    # share (two random IDs share their first digit one time in sixteen).
+    print -r -- 'unsetopt prompt_sp zle_bracketed_paste beep list_ambiguous'
     print -r -- 'stty rows 200 columns 120 2>/dev/null; LINES=200 COLUMNS=120'
     if [[ $mode == fpath ]]; then
         print -r -- "fpath=(${(q)file} \$fpath)"

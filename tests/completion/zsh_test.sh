@@ -106,6 +106,13 @@ check "zsh: typed words reach the program unquoted" \
     "$(fake_args)"
 check "zsh: typed words are not run" "" "$(ls pwned* 2>/dev/null)"
 
+# Choices that share a start beyond the typed word: zsh inserts that start and, as
+# the driver sets it up, still lists them all (random IDs share a first digit often).
+fake_reply 'sa-1\tone\nsa-2\ttwo\n:4\n' 0 s
+report=$(with_fake zsh_complete source "$SCRIPT" 'orvex s')
+check "zsh: choices sharing a start are listed" "sa-1 sa-2" "$(offered "$report" 'orvex s')"
+check "zsh: their shared start is inserted" "orvex sa-" "$(buffer_after "$report" 'orvex s')"
+
 with_fake zsh_complete source "$SCRIPT_NODESC" 'orvex vm ' >/dev/null
 check "zsh: --no-descriptions asks __completeNoDesc" "$(printf '%s\n' __completeNoDesc vm '')" "$(fake_args)"
 
