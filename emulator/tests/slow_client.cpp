@@ -80,11 +80,10 @@ bool SlowClient::send(const std::string& text) {
     if (ended_) {
         return false;
     }
-    bool sent = ssl_ != nullptr
-                    ? SSL_write(ssl_, text.data(), static_cast<int>(text.size())) ==
-                          static_cast<int>(text.size())
-                    : ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) ==
-                          static_cast<ssize_t>(text.size());
+    bool sent = ssl_ != nullptr ? SSL_write(ssl_, text.data(), static_cast<int>(text.size())) ==
+                                      static_cast<int>(text.size())
+                                : ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) ==
+                                      static_cast<ssize_t>(text.size());
     ended_ = !sent;
     return sent;
 }
@@ -129,7 +128,8 @@ std::string SlowClient::reply() {
             return text;
         }
         text.append(buf, static_cast<std::size_t>(n));
-        if (headEnd == std::string::npos && (headEnd = text.find("\r\n\r\n")) != std::string::npos) {
+        if (headEnd == std::string::npos &&
+            (headEnd = text.find("\r\n\r\n")) != std::string::npos) {
             auto at = text.find("Content-Length: ");
             length = at < headEnd ? std::stoul(text.substr(at + 16)) : 0;
         }

@@ -87,8 +87,8 @@ TEST(SlowClients, DoNotStallAnybodyElse) {
     for (const Crowd& c : {Crowd{false, 8}, Crowd{true, 16}}) {
         std::string what = std::to_string(c.slow) + (c.https ? " over HTTPS" : " over HTTP");
         ScratchDir dir;
-        std::vector<std::string> args{"--listen", "127.0.0.1:0", "--tls-dir", dir.path() + "/tls",
-                                      "--request-timeout", "600"};
+        std::vector<std::string> args{"--listen",          "127.0.0.1:0",       "--tls-dir",
+                                      dir.path() + "/tls", "--request-timeout", "600"};
         if (!c.https) {
             args.push_back("--http");
         }
@@ -120,15 +120,14 @@ TEST(SlowClients, AreCutOffAtTheRequestTimeLimit) {
     ScratchDir dir;
     for (const Trickle& c : {
              Trickle{"request head", false, kEndlessHead, "a"},
-             Trickle{"body",
-                     false,
+             Trickle{"body", false,
                      "POST /v1/auth/login HTTP/1.1\r\nHost: localhost\r\nContent-Type: "
                      "application/json\r\nContent-Length: 100000\r\n\r\n",
                      " "},
              Trickle{"request head over TLS", true, kEndlessHead, "a"},
          }) {
-        std::vector<std::string> args{"--listen", "127.0.0.1:0", "--tls-dir", dir.path() + "/tls",
-                                      "--request-timeout", "1"};
+        std::vector<std::string> args{"--listen",          "127.0.0.1:0",       "--tls-dir",
+                                      dir.path() + "/tls", "--request-timeout", "1"};
         if (!c.https) {
             args.push_back("--http");
         }
@@ -151,8 +150,8 @@ TEST(SlowClients, AreCutOffAtTheRequestTimeLimit) {
 }
 
 TEST(ClientConnections, AreLimitedPerAddress) {
-    EmulatorProcess emulator({{"--listen", "127.0.0.1:0", "--http", "--max-client-connections",
-                               "4", "--request-timeout", "600"},
+    EmulatorProcess emulator({{"--listen", "127.0.0.1:0", "--http", "--max-client-connections", "4",
+                               "--request-timeout", "600"},
                               {},
                               {}});
     ASSERT_TRUE(emulator.listening()) << emulator.log();

@@ -118,8 +118,8 @@ TEST(TlsDir, RefusesADirectoryOrFileAnotherUserCouldHavePlanted) {
         EmulatorProcess emulator({{"--listen", "127.0.0.1:0", "--tls-dir", dir}, {}, {}});
         EXPECT_FALSE(emulator.listening()) << c.what;
         EXPECT_EQ(emulator.stop(), 1) << c.what;
-        EXPECT_NE(emulator.log().find(c.says), std::string::npos) << c.what << ": "
-                                                                   << emulator.log();
+        EXPECT_NE(emulator.log().find(c.says), std::string::npos)
+            << c.what << ": " << emulator.log();
         EXPECT_FALSE(fs::exists(dir + "/server-key.pem")) << c.what;
         EXPECT_FALSE(fs::exists(dir + "/server.pem")) << c.what;
     }
