@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "output_filter_testutil.hpp"
+#include "term_output_filter_testutil.hpp"
 #include "term/output_filter.hpp"
 
 // Secrets stay registered for the whole process, so every test uses secrets of its own.

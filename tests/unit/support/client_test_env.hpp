@@ -12,7 +12,7 @@
 #include "client/client.hpp"
 #include "config_testutil.hpp"
 
-// Shared by the client_transport_*_test.cpp files.
+// Shared by the http_transport_*_test.cpp files.
 namespace orvex::testsupport {
 
 using config::testutil::ScopedEnv;

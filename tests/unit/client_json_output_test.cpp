@@ -9,7 +9,7 @@
 #include "client/json_decode.hpp"
 #include "client/json_fields.hpp"
 #include "client/json_output.hpp"
-#include "client_records_testutil.hpp"
+#include "client_json_testutil.hpp"
 #include "json/writer.hpp"
 
 namespace orvex::client {

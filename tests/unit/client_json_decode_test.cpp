@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/json_decode.hpp"
-#include "client_records_testutil.hpp"
+#include "client_json_testutil.hpp"
 #include "json/decode.hpp"
 
 namespace orvex::client {

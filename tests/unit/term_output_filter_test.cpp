@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "output_filter_testutil.hpp"
+#include "term_output_filter_testutil.hpp"
 #include "text/control_escape.hpp"
 
 namespace orvex::term {
