@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "client/records/projects.hpp"
-#include "commands/ssh_config.hpp"
+#include "commands/ssh_config/ssh_config.hpp"
 #include "support/go_unquote.hpp"
 
 namespace {

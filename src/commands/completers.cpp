@@ -5,7 +5,7 @@
 
 #include "client/client.hpp"
 #include "commands/root.hpp"
-#include "commands/ssh.hpp"
+#include "commands/ssh/ssh.hpp"
 
 namespace orvex::commands {
 

@@ -1,6 +1,6 @@
 #include "commands/list.hpp"
 #include "commands/session.hpp"
-#include "commands/vm.hpp"
+#include "commands/vm/vm.hpp"
 
 namespace orvex::commands {
 

@@ -16,14 +16,14 @@
 #include "commands/projects.hpp"
 #include "commands/root.hpp"
 #include "commands/show.hpp"
-#include "commands/ssh.hpp"
-#include "commands/ssh_config.hpp"
-#include "commands/ssh_key.hpp"
-#include "commands/swarm.hpp"
+#include "commands/ssh/ssh.hpp"
+#include "commands/ssh_config/ssh_config.hpp"
+#include "commands/ssh_key/ssh_key.hpp"
+#include "commands/swarm/swarm.hpp"
 #include "commands/tiers.hpp"
 #include "commands/usage.hpp"
 #include "commands/version.hpp"
-#include "commands/vm.hpp"
+#include "commands/vm/vm.hpp"
 
 namespace orvex::commands {
 

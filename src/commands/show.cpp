@@ -5,7 +5,7 @@
 #include "commands/completers.hpp"
 #include "commands/session.hpp"
 #include "commands/show.hpp"
-#include "commands/vm.hpp"
+#include "commands/vm/vm.hpp"
 #include "text/control_escape.hpp"
 
 namespace orvex::commands {

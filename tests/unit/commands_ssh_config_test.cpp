@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/ssh_address.hpp"
-#include "commands/ssh_config.hpp"
+#include "commands/ssh_config/ssh_config.hpp"
 
 namespace orvex::commands {
 namespace {

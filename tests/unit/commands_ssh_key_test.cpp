@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/ssh_key.hpp"
+#include "commands/ssh_key/ssh_key.hpp"
 #include "config_testutil.hpp"
 #include "support/client_test_env.hpp"
 #include "support/scripted_server.hpp"

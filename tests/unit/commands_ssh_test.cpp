@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/ssh.hpp"
+#include "commands/ssh/ssh.hpp"
 #include "config_testutil.hpp"
 
 namespace orvex::commands {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/swarm.hpp"
+#include "commands/swarm/swarm.hpp"
 #include "config_testutil.hpp"
 
 namespace orvex::commands {

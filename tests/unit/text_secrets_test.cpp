@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "term_output_filter_testutil.hpp"
 #include "term/output_filter.hpp"
+#include "term_output_filter_testutil.hpp"
 
 // Secrets stay registered for the whole process, so every test uses secrets of its own.
 namespace orvex::text {

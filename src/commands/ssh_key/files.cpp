@@ -1,5 +1,5 @@
 #include "base/read_file.hpp"
-#include "commands/ssh_key.hpp"
+#include "commands/ssh_key/ssh_key.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {

@@ -5,7 +5,7 @@
 
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
-#include "commands/swarm.hpp"
+#include "commands/swarm/swarm.hpp"
 #include "text/control_escape.hpp"
 #include "text/table.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/system_message.hpp"
-#include "commands/ssh.hpp"
+#include "commands/ssh/ssh.hpp"
 
 namespace orvex::commands {
 

@@ -7,7 +7,7 @@
 #include "base/read_file.hpp"
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
-#include "commands/swarm.hpp"
+#include "commands/swarm/swarm.hpp"
 #include "text/control_escape.hpp"
 
 namespace orvex::commands {

@@ -4,7 +4,7 @@
 
 #include "client/client.hpp"
 #include "commands/ssh_address.hpp"
-#include "commands/vm.hpp"
+#include "commands/vm/vm.hpp"
 #include "text/control_escape.hpp"
 #include "text/table.hpp"
 

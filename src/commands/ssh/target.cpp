@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include "client/client.hpp"
-#include "commands/ssh.hpp"
+#include "commands/ssh/ssh.hpp"
 #include "commands/ssh_address.hpp"
 #include "text/quote.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "commands/completers.hpp"
 #include "commands/session.hpp"
-#include "commands/ssh.hpp"
+#include "commands/ssh/ssh.hpp"
 
 namespace orvex::commands {
 

@@ -1,4 +1,4 @@
-#include "commands/ssh.hpp"
+#include "commands/ssh/ssh.hpp"
 
 namespace orvex::commands {
 

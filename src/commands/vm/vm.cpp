@@ -4,7 +4,7 @@
 #include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
-#include "commands/vm.hpp"
+#include "commands/vm/vm.hpp"
 
 namespace orvex::commands {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "commands/ssh_key.hpp"
+#include "commands/ssh_key/ssh_key.hpp"
 
 namespace orvex::commands {
 

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "commands/ssh_config.hpp"
+#include "commands/ssh_config/ssh_config.hpp"
 #include "text/quote.hpp"
 
 namespace orvex::commands {

@@ -1,4 +1,4 @@
-#include "commands/swarm.hpp"
+#include "commands/swarm/swarm.hpp"
 #include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"

@@ -1,7 +1,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
-#include "commands/ssh_key.hpp"
+#include "commands/ssh_key/ssh_key.hpp"
 #include "text/control_escape.hpp"
 #include "text/table.hpp"
 

@@ -8,7 +8,7 @@
 #include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
-#include "commands/ssh_key.hpp"
+#include "commands/ssh_key/ssh_key.hpp"
 #include "text/trim.hpp"
 
 namespace orvex::commands {

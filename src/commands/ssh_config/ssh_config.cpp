@@ -3,7 +3,7 @@
 #include "client/client.hpp"
 #include "commands/session.hpp"
 #include "commands/ssh_address.hpp"
-#include "commands/ssh_config.hpp"
+#include "commands/ssh_config/ssh_config.hpp"
 
 namespace orvex::commands {
 
