@@ -39,7 +39,9 @@ const Command* Command::child(std::string_view word) const {
 
 const Command& Command::root() const { return parent ? parent->root() : *this; }
 
-bool Command::isAvailable() const { return !hidden && (run != nullptr || hasAvailableChildren()); }
+bool Command::isAvailable() const {
+    return !isHidden && (run != nullptr || hasAvailableChildren());
+}
 
 bool Command::hasAvailableChildren() const {
     for (const auto& c : children) {
@@ -60,7 +62,7 @@ std::vector<Flag> Command::inheritedFlags() const {
     std::vector<Flag> out;
     for (const Command* p = parent; p != nullptr; p = p->parent) {
         for (const Flag& f : p->flags) {
-            if (f.persistent) out.push_back(f);
+            if (f.isPersistent) out.push_back(f);
         }
     }
     return out;
@@ -79,7 +81,7 @@ const Flag* Command::findFlag(std::string_view flagName) const {
     }
     for (const Command* p = parent; p != nullptr; p = p->parent) {
         for (const Flag& f : p->flags) {
-            if (f.persistent && f.name == flagName) return &f;
+            if (f.isPersistent && f.name == flagName) return &f;
         }
     }
     return nullptr;
@@ -91,7 +93,7 @@ const Flag* Command::findShorthand(char c) const {
     }
     for (const Command* p = parent; p != nullptr; p = p->parent) {
         for (const Flag& f : p->flags) {
-            if (f.persistent && f.shorthand == c) return &f;
+            if (f.isPersistent && f.shorthand == c) return &f;
         }
     }
     if (c == 'h') return &helpFlagForLookup();

@@ -76,8 +76,9 @@ struct Command {
     // Only the root has one: what "needs an account" means is the program's business,
     // not the shell's.
     Handler accountCheck = nullptr;
-    bool disableFlagParsing = false;
-    bool hidden = false;
+    // Every word after the command, options included, reaches the handler as an argument.
+    bool passesFlagsThrough = false;
+    bool isHidden = false;
     // Offers values for its positional arguments (CompletionQuery::args tells which).
     Completer completeArgs = nullptr;
     // The positional arguments from this index on are file names, which the shell

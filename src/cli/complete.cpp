@@ -90,14 +90,14 @@ std::string completerReply(Completer completer, const CompletionQuery& query, bo
 // defaults when the line does not parse.
 FlagValues flagsSoFar(const Command& cmd, const std::vector<std::string>& words,
                       std::vector<std::string>* positional) {
-    if (!cmd.disableFlagParsing) {
+    if (!cmd.passesFlagsThrough) {
         if (auto parsed = parseFlags(cmd, words)) {
             if (positional != nullptr) *positional = std::move(parsed->positional);
             return std::move(parsed->flags);
         }
     }
     if (positional != nullptr)
-        *positional = cmd.disableFlagParsing ? words : commandWords(cmd, words);
+        *positional = cmd.passesFlagsThrough ? words : commandWords(cmd, words);
     FlagValues defaults;
     for (const Flag& f : cmd.allFlags()) defaults.declare(f);
     return defaults;
@@ -158,7 +158,7 @@ std::string positionalReply(const Command& cmd, const std::vector<std::string>& 
                             const std::string& partial, const Completion& how) {
     std::vector<std::string> positional;
     const FlagValues flags = flagsSoFar(cmd, rest, &positional);
-    if (!cmd.disableFlagParsing && !takesAnother(cmd.args, positional.size())) {
+    if (!cmd.passesFlagsThrough && !takesAnother(cmd.args, positional.size())) {
         return directive(kCompNoFileComp);
     }
     if (cmd.pathArgsFrom >= 0 && positional.size() >= static_cast<size_t>(cmd.pathArgsFrom)) {
@@ -179,7 +179,7 @@ std::string completionReply(const Command& root, const std::vector<std::string>&
     const Found found = findCommand(root, before);
     const Command& cmd = *found.command;
 
-    if (cmd.disableFlagParsing) return positionalReply(cmd, found.rest, partial, how);
+    if (cmd.passesFlagsThrough) return positionalReply(cmd, found.rest, partial, how);
     if (!found.rest.empty()) {
         if (const Flag* f = flagAwaitingValue(cmd, found.rest.back())) {
             if (f->isPath) return directive(kCompDefault);
@@ -306,8 +306,8 @@ Command completeCommand() {
             "__complete is a special command that is used by the shell completion logic\n"
             "to request completion choices for the specified command-line.",
         .run = runComplete,
-        .disableFlagParsing = true,
-        .hidden = true,
+        .passesFlagsThrough = true,
+        .isHidden = true,
     };
 }
 

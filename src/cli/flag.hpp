@@ -29,7 +29,7 @@ struct Flag {
     std::string usage;
     std::string defaultText;  // the default as text: "", "false", "0", "300", "true"
     bool isRequired = false;
-    bool persistent = false;        // inherited by every command below the one declaring it
+    bool isPersistent = false;      // inherited by every command below the one declaring it
     Completer completer = nullptr;  // offers values for it
     bool isPath = false;            // its value is a file name: the shell offers files
 
@@ -159,7 +159,7 @@ Opt<T>::operator Flag() const {
            .type = OptKind<T>::type,
            .usage = std::string(usage),
            .isRequired = isRequired,
-           .persistent = isPersistent,
+           .isPersistent = isPersistent,
            .completer = completer,
            .isPath = isPath};
     if constexpr (std::is_same_v<T, std::string>) f.defaultText = std::string(def);

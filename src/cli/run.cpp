@@ -18,7 +18,7 @@ Result<> showFailure(const Command& cmd, const Error& e, std::ostream& err) {
 Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<std::string> rest,
                   App& app, std::ostream& out, std::ostream& err, std::istream& in) {
     Parsed parsed;
-    if (cmd.disableFlagParsing) {
+    if (cmd.passesFlagsThrough) {
         parsed.positional = std::move(rest);
         // Nothing is parsed, but the options still read as their defaults.
         for (const Flag& f : cmd.allFlags()) parsed.flags.declare(f);
@@ -44,7 +44,7 @@ Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<s
     if (auto r = checkRequired(cmd, parsed.flags); !r) return showFailure(cmd, r.error(), err);
     // Without flag parsing every word is the handler's, but a leading -h or --help still
     // asks for help, once the configuration has loaded, and before the account check.
-    if (cmd.disableFlagParsing && !ctx.args.empty() &&
+    if (cmd.passesFlagsThrough && !ctx.args.empty() &&
         (ctx.args.front() == "-h" || ctx.args.front() == "--help")) {
         out << helpText(cmd);
         return {};

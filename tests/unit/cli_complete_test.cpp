@@ -106,7 +106,7 @@ Command toyTree() {
                     .use = "raw [words...]",
                     .flags = {kColour},
                     .run = [](Context&) -> Result<> { return {}; },
-                    .disableFlagParsing = true,
+                    .passesFlagsThrough = true,
                     .completeArgs = fruit,
                 },
             },

@@ -37,7 +37,7 @@ Command toyTree() {
                   Opt<int64_t>{"times", "how often", 3}},
         .run = noop,
     };
-    Command secret{.use = "secret", .shortHelp = "Not for you", .run = noop, .hidden = true};
+    Command secret{.use = "secret", .shortHelp = "Not for you", .run = noop, .isHidden = true};
     root.children = {run, secret};
     return root;
 }

@@ -48,7 +48,7 @@ Command testTree() {
                     .use = "raw",
                     .needsAccount = true,
                     .run = [](Context& ctx) { return step(ctx, "run"); },
-                    .disableFlagParsing = true,
+                    .passesFlagsThrough = true,
                 },
             },
     };

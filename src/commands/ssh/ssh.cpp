@@ -63,7 +63,7 @@ cli::Command sshCommand() {
         .needsAccount = true,
         .run = runSSH,
         // Every word, options included, belongs to ssh itself; the handler sorts them out.
-        .disableFlagParsing = true,
+        .passesFlagsThrough = true,
         .completeArgs = completeSSHTarget,
     };
 }
