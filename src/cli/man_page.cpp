@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::cli {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "json/scanner.hpp"
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::client {
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "text/quote.hpp"
+#include "text/utf8.hpp"
 #include "text/word_scan.hpp"
 
 namespace orvex::json {

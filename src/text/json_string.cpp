@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::text {
 

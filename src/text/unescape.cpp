@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::text {
 
