@@ -5,36 +5,27 @@ namespace orvex::text {
 size_t decodeUTF8(std::string_view s, size_t i, char32_t& cp) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     cp = b0;
-    if (b0 < 0x80) return 1;
-    size_t len = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        cp = b0;
+    if (b0 < 0x80) {
+        return 1;
+    }
+    const UTF8Start start = utf8Start(b0);
+    if (start.length == 0 || start.length > s.size() - i) {
         return 0;
     }
-    if (i + len > s.size()) {
-        cp = b0;
-        return 0;
-    }
-    for (size_t k = 1; k < len; ++k) {
+    char32_t value = b0 & (0x7Fu >> start.length);  // the lead byte's bits of the code point
+    unsigned low = start.low;
+    unsigned high = start.high;
+    for (size_t k = 1; k < start.length; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            cp = b0;
+        if (b < low || b > high) {
             return 0;
         }
-        cp = (cp << 6) | (b & 0x3F);
+        value = (value << 6) | (b & 0x3Fu);
+        low = 0x80;
+        high = 0xBF;
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        cp = b0;
-        return 0;
-    }
-    return len;
+    cp = value;
+    return start.length;
 }
 
 void appendUTF8(std::string& out, char32_t cp) {
