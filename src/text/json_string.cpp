@@ -75,7 +75,7 @@ void appendJsonString(std::string& out, std::string_view s) {
         }
         out.append(s, plain, i - plain);
         if (n == 0) {
-            appendUnicodeEscape(out, 0xFFFD);
+            appendUnicodeEscape(out, kReplacementChar);
             i += 1;
         } else {
             appendEscape(out, cp);

@@ -18,7 +18,8 @@ TEST(TextUTF8, EveryCharacterReadsBackAsWritten) {
         std::string bytes;
         appendUTF8(bytes, cp);
         char32_t back = 0;
-        ASSERT_EQ(decodeUTF8(bytes, 0, back), bytes.size()) << std::hex << static_cast<unsigned>(cp);
+        ASSERT_EQ(decodeUTF8(bytes, 0, back), bytes.size())
+            << std::hex << static_cast<unsigned>(cp);
         ASSERT_EQ(static_cast<unsigned>(back), static_cast<unsigned>(cp));
         ASSERT_EQ(utf8Start(static_cast<unsigned char>(bytes[0])).length, bytes.size());
     }
@@ -39,17 +40,17 @@ TEST(TextUTF8, SequencesAtTheirEdges) {
         {"\xF0\x90\x80\x80", 4, 0x10000},
         {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
         {"\xC3\xA9 and more", 2, 0xE9},
-        {"\x80", 0, 0x80},                  // a continuation byte alone
-        {"\xC1\xBF", 0, 0xC1},              // overlong
-        {"\xE0\x9F\xBF", 0, 0xE0},          // overlong
-        {"\xF0\x8F\xBF\xBF", 0, 0xF0},      // overlong
-        {"\xED\xA0\x80", 0, 0xED},          // a surrogate
-        {"\xF4\x90\x80\x80", 0, 0xF4},      // above U+10FFFF
-        {"\xF5\x80\x80\x80", 0, 0xF5},      // above U+10FFFF
-        {"\xFF", 0, 0xFF},                  // starts nothing
-        {"\xE2\x82", 0, 0xE2},              // cut short
-        {"\xC3(", 0, 0xC3},                 // not continued
-        {"\xF0\x9F\x98(", 0, 0xF0},         // not continued at the end
+        {"\x80", 0, 0x80},              // a continuation byte alone
+        {"\xC1\xBF", 0, 0xC1},          // overlong
+        {"\xE0\x9F\xBF", 0, 0xE0},      // overlong
+        {"\xF0\x8F\xBF\xBF", 0, 0xF0},  // overlong
+        {"\xED\xA0\x80", 0, 0xED},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 0xF4},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", 0, 0xF5},  // above U+10FFFF
+        {"\xFF", 0, 0xFF},              // starts nothing
+        {"\xE2\x82", 0, 0xE2},          // cut short
+        {"\xC3(", 0, 0xC3},             // not continued
+        {"\xF0\x9F\x98(", 0, 0xF0},     // not continued at the end
     };
     for (const auto& c : cases) {
         char32_t cp = 0;
