@@ -108,7 +108,7 @@ const char* JsonScanner::step(const char* p, const char* end) {
         case Token::None:
             break;
     }
-    if (expect_ == Expect::Done) {
+    if (expect_ == Expect::Done && !strict_) {
         return end;  // whatever follows the value is not looked at
     }
     if (!started_) {
@@ -173,7 +173,8 @@ const char* JsonScanner::step(const char* p, const char* end) {
             return p;
         }
         case Expect::Done:
-            break;
+            invalidChar(offsetOf(p), c, "after top-level value");
+            return p;
     }
     return end;
 }
@@ -273,6 +274,10 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
         auto c = static_cast<unsigned char>(*p);
         if (utf8Left_ > 0) {
             if (c < utf8Low_ || c > utf8High_) {
+                if (strict_) {
+                    invalid(offsetOf(p) - utf8Have_, "invalid UTF-8 in string literal");
+                    return p;
+                }
                 // The sequence ends short: it is replaced, and this byte is looked at afresh.
                 text_.resize(text_.size() - utf8Have_);
                 text_ += text::kReplacementUTF8;
@@ -289,6 +294,10 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
         }
         if (escape_ == PairBackslash || escape_ == PairU) {
             if (c != (escape_ == PairBackslash ? '\\' : 'u')) {
+                if (strict_) {
+                    unpaired(high_, offsetOf(p) - (escape_ == PairBackslash ? 6 : 7));
+                    return p;
+                }
                 // No low half follows the high one: it stands alone, and c is looked at
                 // afresh (after a backslash, as the escape it starts).
                 text_ += text::kReplacementUTF8;
@@ -343,6 +352,10 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
         // byte must be in.
         const text::UTF8Start start = text::utf8Start(c);
         if (start.length == 0) {
+            if (strict_) {
+                invalid(offsetOf(p), "invalid UTF-8 in string literal");
+                return p;
+            }
             text_ += text::kReplacementUTF8;  // a byte no sequence starts with
             ++p;
             continue;
@@ -395,6 +408,9 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
                     high_ = 0;
                     return true;
                 }
+                if (strict_) {
+                    return unpaired(high_, at - 11);
+                }
                 text_ += text::kReplacementUTF8;  // the high half before stands alone
                 high_ = 0;
             }
@@ -402,6 +418,9 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
                 high_ = unit_;
                 escape_ = PairBackslash;
             } else if (low) {
+                if (strict_) {
+                    return unpaired(unit_, at - 5);
+                }
                 text_ += text::kReplacementUTF8;
             } else {
                 text::appendUTF8(text_, unit_);
@@ -411,6 +430,18 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
         default:
             return true;
     }
+}
+
+// "unpaired surrogate \ud800 in string literal", at the escape that holds it: a strict
+// scan takes no broken text for a message.
+bool JsonScanner::unpaired(uint32_t unit, size_t at) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string escape = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        escape += kHex[(unit >> shift) & 0xF];
+    }
+    invalid(at, "unpaired surrogate " + escape + " in string literal");
+    return false;
 }
 
 bool JsonScanner::endString(std::string_view s) {
