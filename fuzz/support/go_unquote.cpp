@@ -1,6 +1,6 @@
 #include "support/go_unquote.hpp"
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::fuzz {
 

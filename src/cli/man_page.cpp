@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::cli {
 
@@ -224,7 +224,7 @@ std::string roffText(std::string_view text) {
         if (c >= 0x80) {
             char32_t cp = 0;
             const size_t n = text::decodeUTF8(text, i, cp);
-            out += hexEscape(n == 0 ? U'\uFFFD' : cp);
+            out += hexEscape(n == 0 ? text::kReplacementChar : cp);
             i += n == 0 ? 1 : n;
             continue;
         }

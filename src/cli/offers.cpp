@@ -1,7 +1,7 @@
 #include "cli/offers.hpp"
 
 #include "text/printable.hpp"
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::cli {
 

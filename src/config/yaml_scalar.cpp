@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/yaml.hpp"
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::config {
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "text/quote.hpp"
+#include "text/utf8.hpp"
 #include "text/word_scan.hpp"
 
 namespace orvex::json {
@@ -25,9 +26,6 @@ enum EscapeState : uint8_t {
 enum NumberState : uint8_t { Minus, Zero, Int, Dot, Frac, Exp, ExpSign, ExpDigits };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// U+FFFD, what a string holds in place of bytes that are not UTF-8 and of a lone surrogate.
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Bytes a string takes as they are: printable ASCII but the quote and the backslash.
 constexpr std::array<bool, 256> kPlain = [] {
@@ -58,19 +56,6 @@ const char* plainRun(const char* p, const char* end) {
 }
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(unsigned char c) {
-    if (isDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // A byte as an error message shows it: quoted as a character when it is ASCII, and as
 // '\xNN' otherwise, since a byte from 0x80 up is no character on its own.
@@ -123,7 +108,7 @@ const char* JsonScanner::step(const char* p, const char* end) {
         case Token::None:
             break;
     }
-    if (expect_ == Expect::Done) {
+    if (expect_ == Expect::Done && !strict_) {
         return end;  // whatever follows the value is not looked at
     }
     if (!started_) {
@@ -188,7 +173,8 @@ const char* JsonScanner::step(const char* p, const char* end) {
             return p;
         }
         case Expect::Done:
-            break;
+            invalidChar(offsetOf(p), c, "after top-level value");
+            return p;
     }
     return end;
 }
@@ -288,9 +274,13 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
         auto c = static_cast<unsigned char>(*p);
         if (utf8Left_ > 0) {
             if (c < utf8Low_ || c > utf8High_) {
+                if (strict_) {
+                    invalid(offsetOf(p) - utf8Have_, "invalid UTF-8 in string literal");
+                    return p;
+                }
                 // The sequence ends short: it is replaced, and this byte is looked at afresh.
                 text_.resize(text_.size() - utf8Have_);
-                text_ += kReplacement;
+                text_ += text::kReplacementUTF8;
                 utf8Left_ = 0;
                 continue;
             }
@@ -304,9 +294,13 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
         }
         if (escape_ == PairBackslash || escape_ == PairU) {
             if (c != (escape_ == PairBackslash ? '\\' : 'u')) {
+                if (strict_) {
+                    unpaired(high_, offsetOf(p) - (escape_ == PairBackslash ? 6 : 7));
+                    return p;
+                }
                 // No low half follows the high one: it stands alone, and c is looked at
                 // afresh (after a backslash, as the escape it starts).
-                text_ += kReplacement;
+                text_ += text::kReplacementUTF8;
                 high_ = 0;
                 escape_ = escape_ == PairU ? Backslash : NoEscape;
                 continue;
@@ -354,25 +348,21 @@ const char* JsonScanner::scanStringSlow(const char* p, const char* end) {
             invalidChar(offsetOf(p), c, "in string literal");
             return p;
         }
-        // The lead byte of a sequence, and the range its second byte must be in, so that
-        // overlong forms, surrogates and code points above U+10FFFF are no characters.
-        utf8Low_ = 0x80;
-        utf8High_ = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            utf8Left_ = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            utf8Left_ = 2;
-            utf8Low_ = c == 0xE0 ? 0xA0 : 0x80;
-            utf8High_ = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            utf8Left_ = 3;
-            utf8Low_ = c == 0xF0 ? 0x90 : 0x80;
-            utf8High_ = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            text_ += kReplacement;  // a byte no sequence starts with
+        // The lead byte of a sequence (c is 0x80 or above here), and the range its second
+        // byte must be in.
+        const text::UTF8Start start = text::utf8Start(c);
+        if (start.length == 0) {
+            if (strict_) {
+                invalid(offsetOf(p), "invalid UTF-8 in string literal");
+                return p;
+            }
+            text_ += text::kReplacementUTF8;  // a byte no sequence starts with
             ++p;
             continue;
         }
+        utf8Left_ = start.length - 1;
+        utf8Low_ = start.low;
+        utf8High_ = start.high;
         utf8Have_ = 1;
         text_ += static_cast<char>(c);
         ++p;
@@ -401,7 +391,7 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
             return true;
         }
         case Hex: {
-            const int v = hexValue(c);
+            const int v = text::hexDigitValue(static_cast<char>(c));
             if (v < 0) {
                 invalidChar(at, c, "in \\u hexadecimal character escape");
                 return false;
@@ -411,21 +401,27 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
                 return true;
             }
             escape_ = NoEscape;
-            const bool low = unit_ >= 0xDC00 && unit_ <= 0xDFFF;
+            const bool low = text::isLowSurrogate(unit_);
             if (high_ != 0) {
                 if (low) {
-                    text::appendUTF8(text_, 0x10000 + ((high_ - 0xD800) << 10) + (unit_ - 0xDC00));
+                    text::appendUTF8(text_, text::joinSurrogates(high_, unit_));
                     high_ = 0;
                     return true;
                 }
-                text_ += kReplacement;  // the high half before stands alone
+                if (strict_) {
+                    return unpaired(high_, at - 11);
+                }
+                text_ += text::kReplacementUTF8;  // the high half before stands alone
                 high_ = 0;
             }
-            if (unit_ >= 0xD800 && unit_ <= 0xDBFF) {
+            if (text::isHighSurrogate(unit_)) {
                 high_ = unit_;
                 escape_ = PairBackslash;
             } else if (low) {
-                text_ += kReplacement;
+                if (strict_) {
+                    return unpaired(unit_, at - 5);
+                }
+                text_ += text::kReplacementUTF8;
             } else {
                 text::appendUTF8(text_, unit_);
             }
@@ -434,6 +430,18 @@ bool JsonScanner::escape(unsigned char c, size_t at) {
         default:
             return true;
     }
+}
+
+// "unpaired surrogate \ud800 in string literal", at the escape that holds it: a strict
+// scan takes no broken text for a message.
+bool JsonScanner::unpaired(uint32_t unit, size_t at) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string escape = "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        escape += kHex[(unit >> shift) & 0xF];
+    }
+    invalid(at, "unpaired surrogate " + escape + " in string literal");
+    return false;
 }
 
 bool JsonScanner::endString(std::string_view s) {

@@ -31,16 +31,22 @@ protected:
 };
 
 // Reads one JSON value (RFC 8259) from text handed over in pieces of any size as it
-// arrives, so a large reply need never be held whole. Whatever follows the value is
-// ignored; a UTF-8 byte order mark before it is skipped.
+// arrives, so a large reply need never be held whole. A UTF-8 byte order mark before the
+// value is skipped.
 //
-// Strings may not hold raw control characters. Bytes in them that are not UTF-8 and \u
-// escapes of unpaired surrogates are read as U+FFFD, so strings always arrive as valid
-// UTF-8. Numbers whose value no double can hold (1e999) are refused. Pieces
-// of text are looked at once each: time is linear in the input, and memory is the
-// nesting depth plus the longest string or number, both held to the limits given.
+// Strings may not hold raw control characters, and always arrive as valid UTF-8. Numbers
+// whose value no double can hold (1e999) are refused. Pieces of text are looked at once
+// each: time is linear in the input, and memory is the nesting depth plus the longest
+// string or number, both held to the limits given.
 class JsonScanner {
 public:
+    // What the scan forgives. Lenient, for replies, where one bad string must not cost the
+    // whole: bytes in strings that are not UTF-8 and \u escapes of unpaired surrogates are
+    // read as U+FFFD, and whatever follows the value is ignored. Strict, for a text taken
+    // only when it is exactly one JSON value: those make the text Invalid, and nothing but
+    // white space may follow the value.
+    enum class Strictness : uint8_t { Lenient, Strict };
+
     enum class Status {
         Ok,        // all is well so far
         Invalid,   // the text is not JSON: problem() tells where and why
@@ -48,8 +54,9 @@ public:
         Stopped,   // a handler returned false
     };
 
-    explicit JsonScanner(JsonEvents& events, const JsonLimits& limits = {})
-        : events_(events), limits_(limits) {}
+    explicit JsonScanner(JsonEvents& events, const JsonLimits& limits = {},
+                         Strictness strictness = Strictness::Lenient)
+        : events_(events), limits_(limits), strict_(strictness == Strictness::Strict) {}
 
     Status feed(std::string_view piece);
 
@@ -88,6 +95,7 @@ private:
     const char* scanStringSlow(const char* p, const char* end);
     bool escape(unsigned char c, size_t at);
     bool endString(std::string_view s);
+    bool unpaired(uint32_t unit, size_t at);
     const char* scanNumber(const char* p, const char* end);
     bool endNumber();
     const char* scanLiteral(const char* p, const char* end);
@@ -100,6 +108,7 @@ private:
 
     JsonEvents& events_;
     JsonLimits limits_;
+    bool strict_;
     Status status_ = Status::Ok;
     std::string problem_;
     Expect expect_ = Expect::Value;

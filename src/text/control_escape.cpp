@@ -1,6 +1,6 @@
 #include "text/control_escape.hpp"
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::text {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::text {
 
@@ -75,7 +75,7 @@ void appendJsonString(std::string& out, std::string_view s) {
         }
         out.append(s, plain, i - plain);
         if (n == 0) {
-            appendUnicodeEscape(out, 0xFFFD);
+            appendUnicodeEscape(out, kReplacementChar);
             i += 1;
         } else {
             appendEscape(out, cp);

@@ -3,24 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::text {
 
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // The value of `digits` hex digits at text[i], or -1.
 long hexAt(std::string_view text, size_t i, size_t digits) {
@@ -29,7 +16,7 @@ long hexAt(std::string_view text, size_t i, size_t digits) {
     }
     long v = 0;
     for (size_t k = 0; k < digits; ++k) {
-        const int d = hexValue(text[i + k]);
+        const int d = hexDigitValue(text[i + k]);
         if (d < 0) {
             return -1;
         }
@@ -38,7 +25,10 @@ long hexAt(std::string_view text, size_t i, size_t digits) {
     return v;
 }
 
-bool isCodePoint(long cp) { return cp > 0 && cp <= 0x10ffff && (cp < 0xd800 || cp > 0xdfff); }
+// A character an escape may stand for: NUL aside, any that UTF-8 can hold.
+bool isCodePoint(long cp) {
+    return cp > 0 && cp <= 0x10ffff && !isSurrogate(static_cast<uint32_t>(cp));
+}
 
 // An escape that begins at text[i], undone into `out`; returns its length, 0 for none.
 size_t backslashEscape(std::string_view text, size_t i, std::string& out) {
@@ -76,12 +66,12 @@ size_t backslashEscape(std::string_view text, size_t i, std::string& out) {
         }
         case 'u': {
             const long unit = hexAt(text, i + 2, 4);
-            if (unit >= 0xd800 && unit <= 0xdbff && i + 7 < text.size() && text[i + 6] == '\\' &&
-                text[i + 7] == 'u') {
+            if (unit >= 0 && isHighSurrogate(static_cast<uint32_t>(unit)) && i + 7 < text.size() &&
+                text[i + 6] == '\\' && text[i + 7] == 'u') {
                 const long low = hexAt(text, i + 8, 4);
-                if (low >= 0xdc00 && low <= 0xdfff) {
-                    appendUTF8(out, static_cast<char32_t>(0x10000 + ((unit - 0xd800) << 10) +
-                                                          (low - 0xdc00)));
+                if (low >= 0 && isLowSurrogate(static_cast<uint32_t>(low))) {
+                    appendUTF8(out, joinSurrogates(static_cast<uint32_t>(unit),
+                                                   static_cast<uint32_t>(low)));
                     return 12;
                 }
             }
@@ -126,7 +116,7 @@ size_t entityEscape(std::string_view text, size_t i, std::string& out) {
     size_t k = first;
     for (; k < rest.size() && k - first < most; ++k) {
         const int d =
-            hex ? hexValue(rest[k]) : (rest[k] >= '0' && rest[k] <= '9' ? rest[k] - '0' : -1);
+            hex ? hexDigitValue(rest[k]) : (rest[k] >= '0' && rest[k] <= '9' ? rest[k] - '0' : -1);
         if (d < 0) {
             break;
         }

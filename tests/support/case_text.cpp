@@ -5,22 +5,11 @@
 #include <iterator>
 #include <optional>
 
+#include "text/utf8.hpp"
+
 namespace orvex::e2e {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // "1b 5b" or "1b5b" -> the bytes.
 Outcome<std::string> decodeHex(std::string_view digits) {
@@ -30,7 +19,7 @@ Outcome<std::string> decodeHex(std::string_view digits) {
         if (c == ' ') {
             continue;
         }
-        int d = hexDigit(c);
+        int d = text::hexDigitValue(c);
         if (d < 0) {
             return failure("bad digit in %HEX[" + std::string(digits) + "]%");
         }

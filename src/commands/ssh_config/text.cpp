@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "commands/ssh_config/ssh_config.hpp"
-#include "text/quote.hpp"
+#include "text/utf8.hpp"
 
 namespace orvex::commands {
 
