@@ -1,12 +1,14 @@
-# Warnings of our own code. They are errors only in developer and CI builds (scripts/build
-# and scripts/test turn ORVEX_WERROR on): another compiler, or another release of the same
-# one, warns about other things, and that must not stop a user or a packager from building.
+# Warnings of our own code, as the INTERFACE target orvex_warnings that our targets link
+# (cmake/our_targets.cmake). They are errors only in developer and CI builds (the dev and
+# asan presets, scripts/test): another compiler, or another release of the same one, warns
+# about other things, and that must not stop a user or a packager from building.
 option(ORVEX_WERROR "treat compiler warnings as errors (developer and CI builds)" OFF)
 
+add_library(orvex_warnings INTERFACE)
 # Designated initializers leave the other members at their defaults on purpose.
-add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+target_compile_options(orvex_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 if(ORVEX_WERROR)
-  add_compile_options(-Werror)
+  target_compile_options(orvex_warnings INTERFACE -Werror)
 endif()
 
 # GCC 12 warns, when it optimises, that `"text" + std::move(s)` (libstdc++'s
@@ -15,5 +17,5 @@ endif()
 # wrong with it, so that one warning goes, for that one compiler.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-restrict)
+  target_compile_options(orvex_warnings INTERFACE -Wno-restrict)
 endif()

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -106,6 +107,7 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 struct ScriptedServer::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    std::atomic<bool> acceptLoopEnded = false;
     int port = -1;
     std::string url;
     mutable std::mutex mutex;
@@ -213,12 +215,20 @@ struct ScriptedServer::Impl {
             cannotServe("the scripted server cannot listen on 127.0.0.1");
         }
         url = std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
-        thread = std::thread([this] { server->listen_after_bind(); });
-        // stop() is heard only once the accept loop runs.
-        for (int i = 0; i < 5000 && !server->is_running(); ++i) {
+        // The socket listens already: a client may connect before the accept loop runs.
+        thread = std::thread([this] {
+            server->listen_after_bind();
+            acceptLoopEnded = true;
+        });
+    }
+
+    // httplib's stop() is heard only once the accept loop runs. Waiting for that here
+    // rather than at the start lets the loop come up while the test gets ready.
+    void awaitAcceptLoop() {
+        for (int i = 0; i < 5000 && !server->is_running() && !acceptLoopEnded; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (!server->is_running()) {
+        if (!server->is_running() && !acceptLoopEnded) {
             cannotServe("the scripted server did not start");
         }
     }
@@ -272,6 +282,7 @@ void ScriptedServer::stop() {
     }
     s.wake.notify_all();
     if (s.thread.joinable()) {
+        s.awaitAcceptLoop();
         s.server->stop();
         // Idle keep-alive connections would hold the worker threads for seconds.
         dropConnections(s.port, -1);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,8 +210,10 @@ void feedStdin(Streams& s) {
     s.in.reset();
 }
 
-void pollOnce(Streams& s, ChildResult& r, int timeoutMs) {
-    pollfd fds[4];
+// Waits up to timeoutMs for output, room for input, or the end of the program (exitFd,
+// its pidfd, when not -1); then takes what is there.
+void pollOnce(Streams& s, ChildResult& r, int timeoutMs, int exitFd) {
+    pollfd fds[5];
     nfds_t n = 0;
     for (UniqueFd* fd : {&s.out, &s.err, &s.master}) {
         if (fd->open()) {
@@ -219,6 +222,9 @@ void pollOnce(Streams& s, ChildResult& r, int timeoutMs) {
     }
     if (s.in.open()) {
         fds[n++] = pollfd{s.in.get(), POLLOUT, 0};
+    }
+    if (exitFd >= 0) {
+        fds[n++] = pollfd{exitFd, POLLIN, 0};
     }
     poll(fds, n, timeoutMs);
     drain(s.out, r.out);
@@ -249,7 +255,11 @@ void reap(pid_t pid, ChildResult& r) {
     }
 }
 
+// The 10 ms steps pace the typing and bound each wait; the program's output and its end
+// (through a pidfd, where the system has them) wake the runner at once, so that a case
+// does not wait out a step after the program is done.
 void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline) {
+    UniqueFd exitFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     bool running = true;
     while (running || s.out.open() || s.err.open()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -260,6 +270,14 @@ void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline
         if (running && exited(pid)) {
             reap(pid, r);
             running = false;
+        }
+        // Nothing left to read but what the terminal may still hand over: it passes on what
+        // the program wrote a moment later, so a case with a terminal waits one more step.
+        if (!running && !s.out.open() && !s.err.open()) {
+            if (s.master.open()) {
+                pollOnce(s, r, static_cast<int>(std::min<long>(left.count(), 10)), -1);
+            }
+            break;
         }
         if (running && !s.typing.empty() && waitsForInput(pid, s.slave.get(), s.readsWhenTyped)) {
             std::string& chunk = s.typing.front();
@@ -272,7 +290,8 @@ void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline
                 s.typing.pop_front();
             }
         }
-        pollOnce(s, r, static_cast<int>(std::min<long>(left.count(), 10)));
+        pollOnce(s, r, static_cast<int>(std::min<long>(left.count(), 10)),
+                 running ? exitFd.get() : -1);
     }
     if (running) {
         reap(pid, r);
