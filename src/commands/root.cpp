@@ -43,16 +43,14 @@ Result<config::Config> loadConfig(const std::string& cfgFile, const std::string&
     return loaded;
 }
 
-// Takes --config and --server, loads the configuration for every command but help and
-// version, then applies --server. The completion command loads it only where a
-// completer asks (configOfLine), so that an unreadable file costs a completion its
-// values, never its reply.
+// Takes --config and --server, loads the configuration, then applies --server. Commands
+// that need none skip this step (cli::Command::skipsPreRun): help, version and the
+// completion command, which loads it only where a completer asks (configOfLine), so
+// that an unreadable file costs a completion its values, never its reply.
 Result<> preRun(cli::Context& ctx) {
     Session& s = session(ctx);
     s.cfgFile = ctx.flags.get(kConfig);
     s.serverOverride = ctx.flags.get(kServer);
-    const std::string name = ctx.command.name();
-    if (name == "help" || name == "version" || name == "__complete") return {};
     auto loaded = loadConfig(s.cfgFile, s.serverOverride);
     if (!loaded) return fail(loaded.error());
     s.cfg = std::move(*loaded);
