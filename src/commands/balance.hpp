@@ -6,6 +6,7 @@
 #include "base/error.hpp"
 #include "cli/command.hpp"
 #include "client/records/catalogue.hpp"
+#include "commands/services.hpp"
 
 // `orvex balance`: the OCU balance and the latest transactions, as text or JSON.
 namespace orvex::commands {
@@ -13,8 +14,7 @@ namespace orvex::commands {
 cli::Command balanceCommand();
 
 // Sends whatever key it is given: with none the service's refusal is the error.
-Result<> executeBalance(const std::string& serverURL, const std::string& apiKey, bool json,
-                        std::ostream& out);
+Result<> executeBalance(const Services& s, bool json);
 
 Result<> outputBalanceJSON(const client::BalanceResponse& balance,
                            const client::BalanceTransactionsResponse& transactions,

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/client.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/ssh/ssh.hpp"
 
 namespace orvex::commands {

@@ -4,6 +4,7 @@
 
 #include "commands/project_resolution.hpp"
 #include "support/client_test_env.hpp"
+#include "support/command_bed.hpp"
 #include "support/scripted_server.hpp"
 
 namespace orvex::commands {
@@ -20,13 +21,19 @@ protected:
     }
 
     Result<std::string> resolve(const std::vector<std::string>& selector) {
-        return resolveProjectID(server.url(), "key-1", selector, err);
+        return resolveProjectID(services(), selector);
+    }
+
+    commands::Services services() {
+        bed.config = {.ServerURL = server.url(), .APIKey = "key-1"};
+        return bed.services();
     }
 
     size_t requestCount() const { return server.requests().size(); }
 
     ScriptedServer server;
-    std::ostringstream err;
+    testsupport::CommandBed bed;
+    std::ostringstream& err = bed.err;
 };
 
 const char* const kThree =
@@ -84,13 +91,11 @@ TEST_F(ProjectResolution, ByNameOrIDInListOrder) {
         {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(resolveProjectByIDOrName(server.url(), "key-1", c.value).value_or("<failed>"),
-                  c.want)
+        EXPECT_EQ(resolveProjectByIDOrName(services(), c.value).value_or("<failed>"), c.want)
             << c.value;
     }
     for (const std::string v : {"X", " x", "p-", "short "}) {
-        EXPECT_EQ(messageOf(resolveProjectByIDOrName(server.url(), "key-1", v)),
-                  "project not found: " + v);
+        EXPECT_EQ(messageOf(resolveProjectByIDOrName(services(), v)), "project not found: " + v);
     }
 }
 

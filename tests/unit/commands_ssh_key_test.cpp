@@ -8,6 +8,7 @@
 #include "commands/ssh_key/ssh_key.hpp"
 #include "config_testutil.hpp"
 #include "support/client_test_env.hpp"
+#include "support/command_bed.hpp"
 #include "support/scripted_server.hpp"
 
 namespace orvex::commands {
@@ -118,14 +119,20 @@ protected:
     Result<> add(const std::string& privateKeyPath) {
         cfg.ServerURL = server.url();
         cfg.APIKey = "key-1";
-        return executeSSHKeysAdd(cfg, dir.path("cfg.yaml"), "p-1", "laptop", "ssh-ed25519 AAAA",
-                                 privateKeyPath, out);
+        bed.configFile = dir.path("cfg.yaml");
+        return executeSSHKeysAdd(bed.services(cfg), SSHKeyAddOptions{
+                                                        .projectID = "p-1",
+                                                        .name = "laptop",
+                                                        .publicKey = "ssh-ed25519 AAAA",
+                                                        .privateKeyPath = privateKeyPath,
+                                                    });
     }
 
     ScriptedServer server;
     TempDir dir;
     config::Config cfg;
-    std::ostringstream out;
+    testsupport::CommandBed bed;
+    std::ostringstream& out = bed.out;
 };
 
 TEST_F(SSHKeysAdd, DuplicateIsLinked) {

@@ -4,6 +4,7 @@
 
 #include "commands/usage.hpp"
 #include "support/client_test_env.hpp"
+#include "support/command_bed.hpp"
 #include "support/scripted_server.hpp"
 #include "text/rfc3339.hpp"
 
@@ -85,9 +86,11 @@ protected:
 
     Run run(const std::string& since, const std::string& until) {
         ScriptedServer server;
-        std::ostringstream out;
-        const Result<> r = executeUsageList(server.url(), "key-1", since, until, false, out);
-        Run result{messageOf(r), out.str(), {}};
+        testsupport::CommandBed bed;
+        bed.config = {.ServerURL = server.url(), .APIKey = "key-1"};
+        const Result<> r =
+            executeUsageList(bed.services(), UsageOptions{.since = since, .until = until});
+        Run result{messageOf(r), bed.out.str(), {}};
         for (const auto& request : server.requests()) {
             result.targets.push_back(request.target);
         }
