@@ -67,7 +67,6 @@ Result<> writeJSON(std::ostream& out, const JobResultsResponse& r) {
     return streamDocument(out, r);
 }
 Result<> writeJSON(std::ostream& out, const JobResultItem& r) { return streamDocument(out, r); }
-Result<> writeJSON(std::ostream& out, const BalanceOutput& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const ListUsageResponse& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r) {
     return streamDocument(out, r);

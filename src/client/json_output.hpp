@@ -20,7 +20,6 @@ Result<> writeJSON(std::ostream& out, const SwarmResponse& r);
 Result<> writeJSON(std::ostream& out, const JobStatusResponse& r);
 Result<> writeJSON(std::ostream& out, const JobResultsResponse& r);
 Result<> writeJSON(std::ostream& out, const JobResultItem& r);
-Result<> writeJSON(std::ostream& out, const BalanceOutput& r);
 Result<> writeJSON(std::ostream& out, const ListUsageResponse& r);
 Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r);
 

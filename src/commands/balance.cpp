@@ -61,9 +61,9 @@ std::string formatAmount(const std::string& type, double amount) {
     return (type == "credit" ? "+" : "-") + text::formatFixed2(amount) + " OCU";
 }
 
-client::BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
-                                        const client::BalanceTransactionsResponse& transactions) {
-    std::vector<client::TransactionOutput> items;
+BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
+                                const client::BalanceTransactionsResponse& transactions) {
+    std::vector<TransactionOutput> items;
     for (const client::TransactionResponse& t : transactions.Transactions) {
         items.push_back({
             .ID = t.ID,
@@ -73,7 +73,7 @@ client::BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
             .CreatedAt = t.CreatedAt,
         });
     }
-    return client::BalanceOutput{
+    return BalanceOutput{
         .ProjectID = balance.ProjectID,
         .Balance = balance.Balance,
         .UpdatedAt = balance.UpdatedAt,
