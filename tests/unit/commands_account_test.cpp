@@ -11,8 +11,10 @@
 #include "commands/logout.hpp"
 #include "commands/projects.hpp"
 #include "config_testutil.hpp"
+#include "support/client_test_env.hpp"
 #include "support/command_bed.hpp"
 #include "support/scripted_server.hpp"
+#include "support/stub_service.hpp"
 
 // The execute functions of the account commands, called directly. The end-to-end cases
 // cover their output; these cover what is awkward to reach from the command line.
@@ -23,8 +25,10 @@ using config::testutil::readFile;
 using config::testutil::TempDir;
 using config::testutil::writeFile;
 using testsupport::CommandBed;
+using testsupport::messageOf;
 using testsupport::Reply;
 using testsupport::ScriptedServer;
+using testsupport::StubService;
 
 const std::string kPassword = "pw-s3cret-Zq";
 const std::string kKey = "key-s3cret-Zq";
@@ -50,11 +54,11 @@ TEST(APIKeyLogin, UnauthorizedIsInvalidKeyWhateverTheServiceSays) {
     const std::string bodies[] = {
         R"({"error":"no such key )" + kKey + R"(","code":"UNAUTHORIZED"})", ""};
     for (const std::string& body : bodies) {
-        ScriptedServer server;
-        server.on("GET", "/v1/me", Reply::json(401, body));
+        StubService stub;
+        stub.expect("GET", "/v1/me").reply(401, body);
         TempDir dir;
-        CommandBed bed;
-        bed.config.ServerURL = server.url();
+        CommandBed bed(stub);
+        bed.config.ServerURL = StubService::kURL;
         bed.configFile = dir.path("c.yaml");
         auto r = executeAPIKeyLogin(bed.services(), kKey);
         ASSERT_FALSE(r.has_value());
@@ -65,12 +69,11 @@ TEST(APIKeyLogin, UnauthorizedIsInvalidKeyWhateverTheServiceSays) {
 }
 
 TEST(APIKeyLogin, OtherStatusesAreLoginFailedWithTheServiceError) {
-    ScriptedServer server;
-    server.on("GET", "/v1/me",
-              Reply::json(403, R"({"error":"account suspended","code":"SUSPENDED"})"));
+    StubService stub;
+    stub.expect("GET", "/v1/me").reply(403, R"({"error":"account suspended","code":"SUSPENDED"})");
     TempDir dir;
-    CommandBed bed;
-    bed.config.ServerURL = server.url();
+    CommandBed bed(stub);
+    bed.config.ServerURL = StubService::kURL;
     bed.configFile = dir.path("c.yaml");
     auto r = executeAPIKeyLogin(bed.services(), kKey);
     ASSERT_FALSE(r.has_value());
@@ -80,19 +83,71 @@ TEST(APIKeyLogin, OtherStatusesAreLoginFailedWithTheServiceError) {
 }
 
 TEST(Verify, SaveFailureComesAfterTheServiceAcceptedTheCode) {
-    ScriptedServer server;
-    server.on("POST", "/v1/auth/verify", Reply::json(200, R"({"api_key":")" + kKey + R"("})"));
+    StubService stub;
+    stub.expect("POST", "/v1/auth/verify").reply(200, R"({"api_key":")" + kKey + R"("})");
     TempDir dir;
     writeFile(dir.path("file"), "not a directory");
-    CommandBed bed;
-    bed.config.ServerURL = server.url();
+    CommandBed bed(stub);
+    bed.config.ServerURL = StubService::kURL;
     bed.configFile = dir.path("file/c.yaml");
     auto r = executeVerify(bed.services(), "a@b.test", "123456");
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().message().starts_with("save config: create config dir: "))
         << r.error().message();
-    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(stub.requests().size(), 1u);
     EXPECT_EQ(bed.out.str(), "");
+}
+
+// The key tried is the one given, not the stored one; a success replaces the whole file.
+TEST(APIKeyLogin, TriesTheGivenKeyAndStoresItAlone) {
+    StubService stub;
+    stub.expect("GET", "/v1/me").reply(200, R"({"id":"u-1","email":"a@b.test"})");
+    TempDir dir;
+    CommandBed bed(stub);
+    bed.config = {.ServerURL = StubService::kURL, .APIKey = "stored-key", .SSHIdentity = "/id"};
+    bed.configFile = dir.path("c.yaml");
+    ASSERT_EQ(messageOf(executeAPIKeyLogin(bed.services(), kKey)), "");
+    ASSERT_EQ(stub.requests().size(), 1u);
+    EXPECT_EQ(stub.requests()[0].apiKey, kKey);
+    EXPECT_EQ(readFile(bed.configFile),
+              "server_url: " + std::string(StubService::kURL) + "\napi_key: " + kKey + "\n");
+    EXPECT_EQ(bed.out.str(), "Logged in as a@b.test\nConfig saved to " + bed.configFile + "\n");
+}
+
+// Signing up, verifying, logging in with a password and resetting it go to the service
+// without the key a configuration may hold.
+TEST(AccountRequests, NeverCarryTheStoredKey) {
+    const struct {
+        std::string target;
+        std::string reply;
+        std::function<Result<>(const Services&)> run;
+    } cases[] = {
+        {"/v1/auth/signup", R"({"message":"sent"})",
+         [](const Services& s) { return executeSignup(s, "a@b.test", kPassword); }},
+        {"/v1/auth/verify", R"({"api_key":"new-key"})",
+         [](const Services& s) { return executeVerify(s, "a@b.test", "123456"); }},
+        {"/v1/auth/login", R"({"api_key":"new-key"})",
+         [](const Services& s) { return executeEmailPasswordLogin(s, "a@b.test", kPassword); }},
+        {"/v1/auth/password-reset", R"({"message":"sent"})",
+         [](const Services& s) { return executePasswordReset(s, "a@b.test"); }},
+        {"/v1/auth/password-reset/confirm", R"({"message":"done"})",
+         [](const Services& s) {
+             return executePasswordResetConfirm(
+                 s, {.email = "a@b.test", .code = "1", .newPassword = kPassword});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        StubService stub;
+        stub.expect("POST", c.target).reply(200, c.reply);
+        TempDir dir;
+        CommandBed bed(stub);
+        bed.config = {.ServerURL = StubService::kURL, .APIKey = "stored-key"};
+        bed.configFile = dir.path("c.yaml");
+        ASSERT_EQ(messageOf(c.run(bed.services())), "");
+        ASSERT_EQ(stub.requests().size(), 1u);
+        EXPECT_EQ(stub.requests()[0].apiKey, "");
+    }
 }
 
 TEST(Logout, UnreadableFileIsALoadError) {
