@@ -36,6 +36,10 @@ Result<LineConfig> configOfLine(const cli::FlagValues& flags);
 // What one run shares between the pre-run step, the handler and the completers. The
 // program runs the command tree with one; the shell hands it on without looking inside.
 struct Session : cli::App {
+    Session() = default;
+    // A run whose requests go to transport instead of the network.
+    explicit Session(client::Transport& t) : transport(t) {}
+
     std::string cfgFile;         // --config
     std::string serverOverride;  // --server
     config::Config cfg;          // the configuration in use, loaded by the pre-run step
