@@ -50,13 +50,14 @@ TEST_F(Completers, AskTheConfiguredServerWithItsKey) {
 // --server names another server: values that need the key are not asked for at all;
 // the catalogue, which needs none, is asked of that server without the key.
 TEST_F(Completers, SendTheKeyToNoServerButTheFilesOwn) {
-    EXPECT_EQ(complete("https://file.orvex.test", {"--server", StubService::kURL, "vm", "delete", ""}),
-              ":4\n");
+    EXPECT_EQ(
+        complete("https://file.orvex.test", {"--server", StubService::kURL, "vm", "delete", ""}),
+        ":4\n");
     stub.expect("GET", "/v1/blueprints")
         .reply(200, R"({"blueprints":[{"id":"base","name":"Base"}],"count":1})");
-    EXPECT_EQ(
-        complete("https://file.orvex.test", {"--server", StubService::kURL, "blueprints", "show", ""}),
-        "base\tBase\n:4\n");
+    EXPECT_EQ(complete("https://file.orvex.test",
+                       {"--server", StubService::kURL, "blueprints", "show", ""}),
+              "base\tBase\n:4\n");
     ASSERT_EQ(stub.requests().size(), 1u);
     EXPECT_EQ(stub.requests()[0].apiKey, "");
 }
