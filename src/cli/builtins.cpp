@@ -32,6 +32,8 @@ Command helpCommand(const std::string& rootName) {
         .longHelp = "Help provides help for any command in the application.\nSimply type " +
                     rootName + " help [path to command] for full details.",
         .run = runHelp,
+        // Help is made of the tree's own texts.
+        .skipsPreRun = true,
     };
 }
 

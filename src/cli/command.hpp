@@ -73,6 +73,9 @@ struct Command {
     bool needsAccount = false;
     Handler run = nullptr;
     Handler preRun = nullptr;  // only the root has one
+    // The root's pre-run step is left out before this command's handler: it needs
+    // nothing that the program sets up there.
+    bool skipsPreRun = false;
     // Only the root has one: what "needs an account" means is the program's business,
     // not the shell's.
     Handler accountCheck = nullptr;

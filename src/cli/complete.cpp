@@ -306,6 +306,9 @@ Command completeCommand() {
             "__complete is a special command that is used by the shell completion logic\n"
             "to request completion choices for the specified command-line.",
         .run = runComplete,
+        // A reply comes whatever the program could set up: completers read what they
+        // need of the line themselves, and fail quietly.
+        .skipsPreRun = true,
         .passesFlagsThrough = true,
         .isHidden = true,
     };

@@ -38,7 +38,7 @@ Result<> runFound(const Command& cmd, const std::string& calledAs, std::vector<s
     if (auto r = checkArgs(cmd, parsed.positional); !r) return showFailure(cmd, r.error(), err);
 
     Context ctx{cmd, calledAs, std::move(parsed.positional), parsed.flags, app, out, err, in};
-    if (const Handler preRun = cmd.root().preRun) {
+    if (const Handler preRun = cmd.root().preRun; preRun != nullptr && !cmd.skipsPreRun) {
         if (auto r = preRun(ctx); !r) return showFailure(cmd, r.error(), err);
     }
     if (auto r = checkRequired(cmd, parsed.flags); !r) return showFailure(cmd, r.error(), err);

@@ -1,6 +1,5 @@
 #include "client/client.hpp"
 
-#include "http/transport.hpp"
 #include "text/quote.hpp"
 #include "text/secrets.hpp"
 
@@ -51,7 +50,7 @@ Result<Response> Client::doRequestRaw(const Request& request, const BodyDecoder*
         // that goes out is masked in everything printed from now on.
         text::addSecret(apiKey_);
     }
-    return http::send(http::Transfer{
+    return transport_->send(http::Transfer{
         .method = request.method,
         .url = baseURL_ + request.path,
         .body = request.body,

@@ -14,6 +14,7 @@
 #include "client/records/catalogue.hpp"
 #include "client/records/projects.hpp"
 #include "client/records/swarm.hpp"
+#include "client/transport.hpp"
 #include "http/message.hpp"
 
 namespace orvex::client {
@@ -31,11 +32,12 @@ using http::BodyDecoder;
 using http::kHeldBodyLimit;
 using http::Response;
 
-// One per command run, built by New; talks to the service at baseURL with apiKey.
+// Talks to the service at baseURL with apiKey, through the transport it is given: the
+// network unless a test puts a stand-in there.
 class Client {
 public:
-    Client(std::string baseURL, std::string apiKey)
-        : baseURL_(std::move(baseURL)), apiKey_(std::move(apiKey)) {}
+    Client(std::string baseURL, std::string apiKey, Transport& transport = networkTransport())
+        : baseURL_(std::move(baseURL)), apiKey_(std::move(apiKey)), transport_(&transport) {}
 
     const std::string& baseURL() const { return baseURL_; }
 
@@ -111,6 +113,7 @@ public:
 private:
     std::string baseURL_;
     std::string apiKey_;
+    Transport* transport_;
     std::chrono::milliseconds timeout_{30000};
 };
 

@@ -414,29 +414,6 @@ struct JsonFields<client::BalanceTransactionsResponse> {
 };
 
 template <>
-struct JsonFields<client::TransactionOutput> {
-    using R = client::TransactionOutput;
-    static constexpr JsonField list[] = {
-        jsonField<&R::ID>("id"),
-        jsonField<&R::Type>("type"),
-        jsonField<&R::Amount>("amount"),
-        jsonField<&R::Description>("description"),
-        jsonField<&R::CreatedAt>("created_at"),
-    };
-};
-
-template <>
-struct JsonFields<client::BalanceOutput> {
-    using R = client::BalanceOutput;
-    static constexpr JsonField list[] = {
-        jsonField<&R::ProjectID>("project_id"),
-        jsonField<&R::Balance>("balance"),
-        jsonField<&R::UpdatedAt>("updated_at"),
-        jsonField<&R::Transactions>("transactions"),
-    };
-};
-
-template <>
 struct JsonFields<client::UsageRecordResponse> {
     using R = client::UsageRecordResponse;
     static constexpr JsonField list[] = {

@@ -37,13 +37,19 @@ private:
 
 template <class R>
 Result<> streamDocument(std::ostream& out, const R& record) {
+    return writeJSONDocument(out, json::jsonTypeOf<R>(), &record);
+}
+
+}  // namespace
+
+Result<> writeJSONDocument(std::ostream& out, const json::JsonType& type, const void* record) {
     NumberCheck check;
-    json::writeJsonValue(check, json::jsonTypeOf<R>(), &record);
+    json::writeJsonValue(check, type, record);
     if (!check.error().empty()) {
         return fail(check.error());
     }
     json::JsonWriter w(out);
-    json::writeJsonValue(w, json::jsonTypeOf<R>(), &record);
+    json::writeJsonValue(w, type, record);
     auto rest = std::move(w).document();
     if (!rest) {
         return fail(rest.error());
@@ -51,8 +57,6 @@ Result<> streamDocument(std::ostream& out, const R& record) {
     out << *rest;
     return {};
 }
-
-}  // namespace
 
 Result<> writeJSON(std::ostream& out, const ListSwarmsResponse& r) {
     return streamDocument(out, r);
@@ -63,7 +67,6 @@ Result<> writeJSON(std::ostream& out, const JobResultsResponse& r) {
     return streamDocument(out, r);
 }
 Result<> writeJSON(std::ostream& out, const JobResultItem& r) { return streamDocument(out, r); }
-Result<> writeJSON(std::ostream& out, const BalanceOutput& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const ListUsageResponse& r) { return streamDocument(out, r); }
 Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r) {
     return streamDocument(out, r);

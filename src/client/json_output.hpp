@@ -5,6 +5,7 @@
 #include "base/error.hpp"
 #include "client/records/catalogue.hpp"
 #include "client/records/swarm.hpp"
+#include "json/schema.hpp"
 
 namespace orvex::client {
 
@@ -19,8 +20,11 @@ Result<> writeJSON(std::ostream& out, const SwarmResponse& r);
 Result<> writeJSON(std::ostream& out, const JobStatusResponse& r);
 Result<> writeJSON(std::ostream& out, const JobResultsResponse& r);
 Result<> writeJSON(std::ostream& out, const JobResultItem& r);
-Result<> writeJSON(std::ostream& out, const BalanceOutput& r);
 Result<> writeJSON(std::ostream& out, const ListUsageResponse& r);
 Result<> writeJSON(std::ostream& out, const UsageRecordResponse& r);
+
+// The same for any record of the given description (json::jsonTypeOf), for the records
+// that the layers above declare with their field tables.
+Result<> writeJSONDocument(std::ostream& out, const json::JsonType& type, const void* record);
 
 }  // namespace orvex::client

@@ -1,4 +1,3 @@
-#include <unistd.h>
 
 #include <ostream>
 
@@ -69,57 +68,60 @@ Result<std::string> readCode(const std::string& codeFlag, std::string_view promp
 }
 
 Result<> runSignup(cli::Context& ctx) {
-    term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
+    const Services s = services(ctx);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, s.out, s.terminal);
     if (!email) {
         return fail(email.error());
     }
-    auto password = readPassword(ctx.flags.get(kPassword), "Password: ", ctx.out, in);
+    auto password = readPassword(ctx.flags.get(kPassword), "Password: ", s.out, s.terminal);
     if (!password) {
         return fail(password.error());
     }
-    return executeSignup(configInEffect(ctx).ServerURL, *email, *password, ctx.out);
+    return executeSignup(s, *email, *password);
 }
 
 Result<> runVerify(cli::Context& ctx) {
-    term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
+    const Services s = services(ctx);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, s.out, s.terminal);
     if (!email) {
         return fail(email.error());
     }
-    auto code = readCode(ctx.flags.get(kVerificationCode), "Verification code: ", ctx.out, in);
+    auto code =
+        readCode(ctx.flags.get(kVerificationCode), "Verification code: ", s.out, s.terminal);
     if (!code) {
         return fail(code.error());
     }
-    return executeVerify(configInEffect(ctx).ServerURL, *email, *code, session(ctx).savePath(),
-                         ctx.out);
+    return executeVerify(s, *email, *code);
 }
 
 Result<> runResetPassword(cli::Context& ctx) {
-    term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
+    const Services s = services(ctx);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, s.out, s.terminal);
     if (!email) {
         return fail(email.error());
     }
-    return executePasswordReset(configInEffect(ctx).ServerURL, *email, ctx.out);
+    return executePasswordReset(s, *email);
 }
 
 Result<> runResetPasswordConfirm(cli::Context& ctx) {
-    term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
+    const Services s = services(ctx);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, s.out, s.terminal);
     if (!email) {
         return fail(email.error());
     }
-    auto code = readCode(ctx.flags.get(kResetCode), "Reset code: ", ctx.out, in);
+    auto code = readCode(ctx.flags.get(kResetCode), "Reset code: ", s.out, s.terminal);
     if (!code) {
         return fail(code.error());
     }
-    auto password = readPassword(ctx.flags.get(kNewPassword), "New password: ", ctx.out, in);
+    auto password = readPassword(ctx.flags.get(kNewPassword), "New password: ", s.out, s.terminal);
     if (!password) {
         return fail(password.error());
     }
-    return executePasswordResetConfirm(configInEffect(ctx).ServerURL, *email, *code, *password,
-                                       ctx.out);
+    return executePasswordResetConfirm(s, PasswordResetConfirmOptions{
+                                              .email = std::move(*email),
+                                              .code = std::move(*code),
+                                              .newPassword = std::move(*password),
+                                          });
 }
 
 }  // namespace
@@ -184,33 +186,31 @@ void printKeySaved(std::ostream& out, const std::string& savePath) {
     out << "\nYou're now logged in. Try 'orvex projects list' to get started.\n";
 }
 
-Result<> executeSignup(const std::string& serverURL, const std::string& email,
-                       const std::string& password, std::ostream& out) {
+Result<> executeSignup(const Services& s, const std::string& email, const std::string& password) {
     if (auto ok = requireEmail(email); !ok) {
         return ok;
     }
     if (auto ok = requirePassword(password); !ok) {
         return ok;
     }
-    auto c = client::New(serverURL, "");
+    auto c = s.client();
     auto r = c.Signup(email, password);
     if (!r) {
         return fail(r.error().wrap("signup"));
     }
-    out << r->Message << "\n";
-    out << "\nRun 'orvex verify' with the code to complete registration.\n";
+    s.out << r->Message << "\n";
+    s.out << "\nRun 'orvex verify' with the code to complete registration.\n";
     return {};
 }
 
-Result<> executeVerify(const std::string& serverURL, const std::string& email,
-                       const std::string& code, const std::string& savePath, std::ostream& out) {
+Result<> executeVerify(const Services& s, const std::string& email, const std::string& code) {
     if (auto ok = requireEmail(email); !ok) {
         return ok;
     }
     if (text::isBlank(code)) {
         return fail("verification code is required");
     }
-    auto c = client::New(serverURL, "");
+    auto c = s.client();
     auto r = c.Verify(email, code);
     if (!r) {
         return fail(r.error().wrap("verify"));
@@ -218,33 +218,35 @@ Result<> executeVerify(const std::string& serverURL, const std::string& email,
     if (auto issued = requireIssuedKey(r->APIKey); !issued) {
         return fail(issued.error().wrap("verify"));
     }
-    if (auto saved = saveFreshLogin(serverURL, r->APIKey, savePath); !saved) {
+    const std::string savePath = s.configPath();
+    if (auto saved = saveFreshLogin(s.config.ServerURL, r->APIKey, savePath); !saved) {
         return saved;
     }
-    out << "Verification successful!\n";
-    printKeySaved(out, savePath);
+    s.out << "Verification successful!\n";
+    printKeySaved(s.out, savePath);
     return {};
 }
 
-Result<> executePasswordReset(const std::string& serverURL, const std::string& email,
-                              std::ostream& out) {
+Result<> executePasswordReset(const Services& s, const std::string& email) {
     if (auto ok = requireEmail(email); !ok) {
         return ok;
     }
-    auto c = client::New(serverURL, "");
+    auto c = s.client();
     auto r = c.PasswordReset(email);
     if (!r) {
         return fail(r.error().wrap("password reset"));
     }
-    out << r->Message << "\n";
-    out << "\nCheck your email for the reset code, then run:\n";
-    out << "  orvex reset-password-confirm\n";
+    s.out << r->Message << "\n";
+    s.out << "\nCheck your email for the reset code, then run:\n";
+    s.out << "  orvex reset-password-confirm\n";
     return {};
 }
 
-Result<> executePasswordResetConfirm(const std::string& serverURL, const std::string& email,
-                                     const std::string& code, const std::string& newPassword,
-                                     std::ostream& out) {
+Result<> executePasswordResetConfirm(const Services& s,
+                                     const PasswordResetConfirmOptions& options) {
+    const std::string& email = options.email;
+    const std::string& code = options.code;
+    const std::string& newPassword = options.newPassword;
     if (auto ok = requireEmail(email); !ok) {
         return ok;
     }
@@ -258,14 +260,14 @@ Result<> executePasswordResetConfirm(const std::string& serverURL, const std::st
     if (newPassword.size() < kMinPasswordBytes) {
         return fail("password must be at least 8 characters");
     }
-    auto c = client::New(serverURL, "");
+    auto c = s.client();
     auto r = c.PasswordResetConfirm(email, code, newPassword);
     if (!r) {
         return fail(r.error().wrap("password reset confirm"));
     }
-    out << r->Message << "\n";
-    out << "\nYou can now log in with your new password:\n";
-    out << "  orvex login\n";
+    s.out << r->Message << "\n";
+    s.out << "\nYou can now log in with your new password:\n";
+    s.out << "  orvex login\n";
     return {};
 }
 

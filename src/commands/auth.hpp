@@ -7,6 +7,7 @@
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 #include "term/line_reader.hpp"
 
 // Signup, verification and password reset, and the e-mail input the account commands
@@ -48,21 +49,23 @@ Result<> saveFreshLogin(const std::string& serverURL, const std::string& apiKey,
 void printKeySaved(std::ostream& out, const std::string& savePath);
 
 // Creates the account; the service e-mails a verification code.
-Result<> executeSignup(const std::string& serverURL, const std::string& email,
-                       const std::string& password, std::ostream& out);
+Result<> executeSignup(const Services& s, const std::string& email, const std::string& password);
 
 // Confirms the account with the code and stores the issued key as a fresh configuration
-// (server URL and key only) at savePath.
-Result<> executeVerify(const std::string& serverURL, const std::string& email,
-                       const std::string& code, const std::string& savePath, std::ostream& out);
+// (server URL and key only) at the configuration's path.
+Result<> executeVerify(const Services& s, const std::string& email, const std::string& code);
 
 // Asks the service to e-mail a reset code.
-Result<> executePasswordReset(const std::string& serverURL, const std::string& email,
-                              std::ostream& out);
+Result<> executePasswordReset(const Services& s, const std::string& email);
+
+// What `reset-password-confirm` sends.
+struct PasswordResetConfirmOptions {
+    std::string email;
+    std::string code;
+    std::string newPassword;
+};
 
 // Sets the new password (at least 8 bytes as sent) with the reset code.
-Result<> executePasswordResetConfirm(const std::string& serverURL, const std::string& email,
-                                     const std::string& code, const std::string& newPassword,
-                                     std::ostream& out);
+Result<> executePasswordResetConfirm(const Services& s, const PasswordResetConfirmOptions& options);
 
 }  // namespace orvex::commands

@@ -52,8 +52,7 @@ constexpr cli::Opt<bool> kJSON{"json", "Output in JSON format"};
 
 // No login check: the key in effect, possibly none, goes out and the service decides.
 Result<> runBalance(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeBalance(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kJSON), ctx.out);
+    return executeBalance(services(ctx), ctx.flags.get(kJSON));
 }
 
 }  // namespace
@@ -62,9 +61,9 @@ std::string formatAmount(const std::string& type, double amount) {
     return (type == "credit" ? "+" : "-") + text::formatFixed2(amount) + " OCU";
 }
 
-client::BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
-                                        const client::BalanceTransactionsResponse& transactions) {
-    std::vector<client::TransactionOutput> items;
+BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
+                                const client::BalanceTransactionsResponse& transactions) {
+    std::vector<TransactionOutput> items;
     for (const client::TransactionResponse& t : transactions.Transactions) {
         items.push_back({
             .ID = t.ID,
@@ -74,7 +73,7 @@ client::BalanceOutput makeBalanceOutput(const client::BalanceResponse& balance,
             .CreatedAt = t.CreatedAt,
         });
     }
-    return client::BalanceOutput{
+    return BalanceOutput{
         .ProjectID = balance.ProjectID,
         .Balance = balance.Balance,
         .UpdatedAt = balance.UpdatedAt,
@@ -106,9 +105,9 @@ Result<> outputBalanceHuman(const client::BalanceResponse& balance,
 }
 
 // Both requests are made before anything is printed, so a failure prints nothing.
-Result<> executeBalance(const std::string& serverURL, const std::string& apiKey, bool json,
-                        std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeBalance(const Services& s, bool json) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto balance = c.GetBalance();
     if (!balance) {
         return fail(balance.error().wrap("get balance"));

@@ -37,18 +37,15 @@ void printTable(std::ostream& out, const client::ListBlueprintsResponse& list) {
 }
 
 // The catalogue is public: the client gets no key, so none can leak into the request.
-Result<> runList(cli::Context& ctx) {
-    return executeBlueprintsList(configInEffect(ctx).ServerURL, ctx.out);
-}
+Result<> runList(cli::Context& ctx) { return executeBlueprintsList(services(ctx)); }
 
-Result<> runShow(cli::Context& ctx) {
-    return executeBlueprintsShow(configInEffect(ctx).ServerURL, ctx.args.at(0), ctx.out);
-}
+Result<> runShow(cli::Context& ctx) { return executeBlueprintsShow(services(ctx), ctx.args.at(0)); }
 
 }  // namespace
 
-Result<> executeBlueprintsList(const std::string& serverURL, std::ostream& out) {
-    client::Client c = client::New(serverURL, "");
+Result<> executeBlueprintsList(const Services& s) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto list = c.ListBlueprints();
     if (!list) {
         return fail(list.error().wrap("list blueprints"));
@@ -63,9 +60,9 @@ Result<> executeBlueprintsList(const std::string& serverURL, std::ostream& out) 
     return {};
 }
 
-Result<> executeBlueprintsShow(const std::string& serverURL, const std::string& id,
-                               std::ostream& out) {
-    client::Client c = client::New(serverURL, "");
+Result<> executeBlueprintsShow(const Services& s, const std::string& id) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto b = c.GetBlueprint(id);
     if (!b) {
         return fail(b.error().wrap("get blueprint"));

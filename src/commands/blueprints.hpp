@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 
 // The public catalogue of blueprints (what a VM runs). No account is needed and no API
 // key is ever sent.
@@ -12,8 +13,7 @@ namespace orvex::commands {
 
 cli::Command blueprintsCommand();
 
-Result<> executeBlueprintsList(const std::string& serverURL, std::ostream& out);
-Result<> executeBlueprintsShow(const std::string& serverURL, const std::string& id,
-                               std::ostream& out);
+Result<> executeBlueprintsList(const Services& s);
+Result<> executeBlueprintsShow(const Services& s, const std::string& id);
 
 }  // namespace orvex::commands

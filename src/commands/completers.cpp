@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/client.hpp"
-#include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/ssh/ssh.hpp"
 
 namespace orvex::commands {
@@ -13,11 +13,12 @@ namespace {
 
 using cli::CompletionQuery;
 
-// The client of a completion. The key goes only to the server of the configuration
-// file in use: a completion runs on TAB, before the user has run anything, so a
-// --server on the line that names another server is not yet a place the user chose to
-// send the key to. Values that need the key are then not asked for at all; values that
-// need none are asked of the server the line names, as the command would ask it.
+// The client of a completion, on the run's transport. The key goes only to the server
+// of the configuration file in use: a completion runs on TAB, before the user has run
+// anything, so a --server on the line that names another server is not yet a place the
+// user chose to send the key to. Values that need the key are then not asked for at
+// all; values that need none are asked of the server the line names, as the command
+// would ask it.
 // Nothing either when the file does not load, or when the values need an account and
 // there is no key. Its requests keep the client's own time limit: the completion's
 // bound, on the completion's own clock (complete.hpp), ends the process long before,
@@ -25,12 +26,15 @@ using cli::CompletionQuery;
 std::optional<client::Client> completionClient(const CompletionQuery& q, bool withKey) {
     auto line = configOfLine(q.flags);
     if (!line) return std::nullopt;
+    client::Transport& transport = session(q.app).transport;
     const config::Config& cfg = line->file;
-    if (!withKey) return client::New(line->server.empty() ? cfg.ServerURL : line->server, "");
+    if (!withKey) {
+        return client::Client(line->server.empty() ? cfg.ServerURL : line->server, "", transport);
+    }
     if (!cfg.HasAPIKey() || (!line->server.empty() && line->server != cfg.ServerURL)) {
         return std::nullopt;
     }
-    return client::New(cfg.ServerURL, cfg.APIKey);
+    return client::Client(cfg.ServerURL, cfg.APIKey, transport);
 }
 
 // The project a command of the line acts on when the line names none: the account's

@@ -44,24 +44,13 @@ bool pathExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// The pre-run step has loaded cfg before any handler runs.
-config::Config& sessionConfig(cli::Context& ctx) {
-    if (!session(ctx).cfg) {
-        session(ctx).cfg = config::defaultConfig();
-    }
-    return *session(ctx).cfg;
-}
-
-Result<> runShow(cli::Context& ctx) { return executeConfigShow(sessionConfig(ctx), ctx.out); }
+Result<> runShow(cli::Context& ctx) { return executeConfigShow(services(ctx)); }
 
 Result<> runSet(cli::Context& ctx) {
-    return executeConfigSet(sessionConfig(ctx), ctx.args.at(0), ctx.args.at(1),
-                            session(ctx).savePath(), ctx.out);
+    return executeConfigSet(services(ctx), ctx.args.at(0), ctx.args.at(1));
 }
 
-Result<> runGet(cli::Context& ctx) {
-    return executeConfigGet(sessionConfig(ctx), ctx.args.at(0), ctx.out);
-}
+Result<> runGet(cli::Context& ctx) { return executeConfigGet(services(ctx), ctx.args.at(0)); }
 
 }  // namespace
 
@@ -72,7 +61,9 @@ std::string maskAPIKey(const std::string& key) {
     return key.substr(0, 4) + "..." + key.substr(key.size() - 4);
 }
 
-Result<> executeConfigShow(const config::Config& cfg, std::ostream& out) {
+Result<> executeConfigShow(const Services& s) {
+    const config::Config& cfg = s.config;
+    std::ostream& out = s.out;
     out << "Server URL:   " << cfg.ServerURL << "\n";
     out << "API Key:      " << (cfg.APIKey.empty() ? "(not set)" : maskAPIKey(cfg.APIKey)) << "\n";
     out << "SSH Identity: "
@@ -80,8 +71,7 @@ Result<> executeConfigShow(const config::Config& cfg, std::ostream& out) {
     return {};
 }
 
-Result<> executeConfigSet(config::Config& cfg, const std::string& key, const std::string& value,
-                          const std::string& savePath, std::ostream& out) {
+Result<> executeConfigSet(const Services& s, const std::string& key, const std::string& value) {
     if (key != "ssh.identity") {
         return fail("unknown config key: " + key + "\nAvailable keys: ssh.identity");
     }
@@ -89,15 +79,17 @@ Result<> executeConfigSet(config::Config& cfg, const std::string& key, const std
     if (!pathExists(path)) {
         return fail("SSH key file not found: " + path);
     }
-    cfg.SSHIdentity = path;
-    if (auto saved = cfg.SaveTo(savePath); !saved) {
+    s.config.SSHIdentity = path;
+    if (auto saved = s.config.SaveTo(s.configPath()); !saved) {
         return fail(saved.error().wrap("save config"));
     }
-    out << "Set " << key << " = " << path << "\n";
+    s.out << "Set " << key << " = " << path << "\n";
     return {};
 }
 
-Result<> executeConfigGet(const config::Config& cfg, const std::string& key, std::ostream& out) {
+Result<> executeConfigGet(const Services& s, const std::string& key) {
+    const config::Config& cfg = s.config;
+    std::ostream& out = s.out;
     if (key == "server_url") {
         out << cfg.ServerURL << "\n";
         return {};

@@ -20,26 +20,17 @@ std::string createdCell(const client::APIKeyInfo& key) {
     return key.CreatedAt + " (expires: " + *key.ExpiresAt + ")";
 }
 
-Result<> runList(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeKeysList(cfg.ServerURL, cfg.APIKey, ctx.out);
-}
+Result<> runList(cli::Context& ctx) { return executeKeysList(services(ctx)); }
 
-Result<> runCreate(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeKeysCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
-}
+Result<> runCreate(cli::Context& ctx) { return executeKeysCreate(services(ctx), ctx.args.at(0)); }
 
-Result<> runRevoke(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeKeysRevoke(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
-}
+Result<> runRevoke(cli::Context& ctx) { return executeKeysRevoke(services(ctx), ctx.args.at(0)); }
 
 }  // namespace
 
-Result<> executeKeysList(const std::string& serverURL, const std::string& apiKey,
-                         std::ostream& out) {
-    auto c = client::New(serverURL, apiKey);
+Result<> executeKeysList(const Services& s) {
+    auto c = s.client();
+    std::ostream& out = s.out;
     auto r = c.ListKeys();
     if (!r) {
         return fail(r.error().wrap("list keys"));
@@ -57,9 +48,9 @@ Result<> executeKeysList(const std::string& serverURL, const std::string& apiKey
     return {};
 }
 
-Result<> executeKeysCreate(const std::string& serverURL, const std::string& apiKey,
-                           const std::string& name, std::ostream& out) {
-    auto c = client::New(serverURL, apiKey);
+Result<> executeKeysCreate(const Services& s, const std::string& name) {
+    auto c = s.client();
+    std::ostream& out = s.out;
     auto r = c.CreateKey(name);
     if (!r) {
         return fail(r.error().wrap("create key"));
@@ -72,9 +63,9 @@ Result<> executeKeysCreate(const std::string& serverURL, const std::string& apiK
     return {};
 }
 
-Result<> executeKeysRevoke(const std::string& serverURL, const std::string& apiKey,
-                           const std::string& keyID, std::ostream& out) {
-    auto c = client::New(serverURL, apiKey);
+Result<> executeKeysRevoke(const Services& s, const std::string& keyID) {
+    auto c = s.client();
+    std::ostream& out = s.out;
     if (auto r = c.RevokeKey(keyID); !r) {
         return fail(r.error().wrap("revoke key"));
     }

@@ -14,16 +14,11 @@ const char* const kListLong =
     "Examples:\n"
     "  orvex list                    # List all your VMs";
 
-Result<> runList(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
-    return executeList(cfg.ServerURL, cfg.APIKey, ctx.out);
-}
+Result<> runList(cli::Context& ctx) { return executeList(services(ctx)); }
 
 }  // namespace
 
-Result<> executeList(const std::string& serverURL, const std::string& apiKey, std::ostream& out) {
-    return executeVMsList(serverURL, apiKey, out);
-}
+Result<> executeList(const Services& s) { return executeVMsList(s); }
 
 cli::Command listCommand() {
     return cli::Command{

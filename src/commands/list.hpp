@@ -1,10 +1,8 @@
 #pragma once
 
-#include <iosfwd>
-#include <string>
-
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 
 // The top-level shortcut `orvex list`.
 namespace orvex::commands {
@@ -12,6 +10,6 @@ namespace orvex::commands {
 cli::Command listCommand();
 
 // Exactly `vm list`.
-Result<> executeList(const std::string& serverURL, const std::string& apiKey, std::ostream& out);
+Result<> executeList(const Services& s);
 
 }  // namespace orvex::commands

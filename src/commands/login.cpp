@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <ostream>
 
 #include "client/client.hpp"
@@ -38,32 +36,29 @@ constexpr int kUnauthorized = 401;
 // Stores what a login yields: the URL in effect and the key, nothing of the old file.
 // A key given on the command line wins over everything else: nothing is asked.
 Result<> runLogin(cli::Context& ctx) {
-    const std::string serverURL = configInEffect(ctx).ServerURL;
-    const std::string savePath = session(ctx).savePath();
+    const Services s = services(ctx);
     const std::string apiKey = ctx.flags.get(kAPIKey);
     if (!apiKey.empty()) {
-        return executeAPIKeyLogin(serverURL, apiKey, savePath, ctx.out);
+        return executeAPIKeyLogin(s, apiKey);
     }
-    term::LineReader in(STDIN_FILENO);
-    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, ctx.out, in);
+    auto email = readEmail(ctx.flags.get(kEmail), ctx.args, s.out, s.terminal);
     if (!email) {
         return fail(email.error());
     }
-    auto password = readPassword(ctx.flags.get(kPassword), "Password: ", ctx.out, in);
+    auto password = readPassword(ctx.flags.get(kPassword), "Password: ", s.out, s.terminal);
     if (!password) {
         return fail(password.error());
     }
-    return executeEmailPasswordLogin(serverURL, *email, *password, savePath, ctx.out);
+    return executeEmailPasswordLogin(s, *email, *password);
 }
 
 }  // namespace
 
-Result<> executeAPIKeyLogin(const std::string& serverURL, const std::string& apiKey,
-                            const std::string& savePath, std::ostream& out) {
+Result<> executeAPIKeyLogin(const Services& s, const std::string& apiKey) {
     if (text::isBlank(apiKey)) {
         return fail("API key is required");
     }
-    auto c = client::New(serverURL, apiKey);
+    auto c = s.clientWithKey(apiKey);
     auto me = c.GetMe();
     if (!me) {
         const APIError* api = me.error().api();
@@ -72,24 +67,24 @@ Result<> executeAPIKeyLogin(const std::string& serverURL, const std::string& api
         }
         return fail(me.error().wrap("login failed"));
     }
-    if (auto saved = saveFreshLogin(serverURL, apiKey, savePath); !saved) {
+    const std::string savePath = s.configPath();
+    if (auto saved = saveFreshLogin(s.config.ServerURL, apiKey, savePath); !saved) {
         return saved;
     }
-    out << "Logged in as " << text::oneLine(me->Email) << "\n";
-    out << "Config saved to " << savePath << "\n";
+    s.out << "Logged in as " << text::oneLine(me->Email) << "\n";
+    s.out << "Config saved to " << savePath << "\n";
     return {};
 }
 
-Result<> executeEmailPasswordLogin(const std::string& serverURL, const std::string& email,
-                                   const std::string& password, const std::string& savePath,
-                                   std::ostream& out) {
+Result<> executeEmailPasswordLogin(const Services& s, const std::string& email,
+                                   const std::string& password) {
     if (auto ok = requireEmail(email); !ok) {
         return ok;
     }
     if (auto ok = requirePassword(password); !ok) {
         return ok;
     }
-    auto c = client::New(serverURL, "");
+    auto c = s.client();
     auto r = c.Login(email, password);
     if (!r) {
         return fail(r.error().wrap("login"));
@@ -97,11 +92,12 @@ Result<> executeEmailPasswordLogin(const std::string& serverURL, const std::stri
     if (auto issued = requireIssuedKey(r->APIKey); !issued) {
         return fail(issued.error().wrap("login"));
     }
-    if (auto saved = saveFreshLogin(serverURL, r->APIKey, savePath); !saved) {
+    const std::string savePath = s.configPath();
+    if (auto saved = saveFreshLogin(s.config.ServerURL, r->APIKey, savePath); !saved) {
         return saved;
     }
-    out << "Login successful!\n";
-    printKeySaved(out, savePath);
+    s.out << "Login successful!\n";
+    printKeySaved(s.out, savePath);
     return {};
 }
 

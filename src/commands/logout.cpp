@@ -12,13 +12,15 @@ const char* const kLogoutLong =
     "\n"
     "This does not invalidate the API key on the server - use 'orvex keys revoke' for that.";
 
-Result<> runLogout(cli::Context& ctx) { return executeLogout(session(ctx).savePath(), ctx.out); }
+Result<> runLogout(cli::Context& ctx) { return executeLogout(services(ctx)); }
 
 }  // namespace
 
 // The file is read again rather than taken from the run's configuration, so that a
 // --server of this run is not written into it.
-Result<> executeLogout(const std::string& savePath, std::ostream& out) {
+Result<> executeLogout(const Services& s) {
+    const std::string savePath = s.configPath();
+    std::ostream& out = s.out;
     auto loaded = config::LoadFrom(savePath);
     if (!loaded) {
         return fail(loaded.error().wrap("load config"));

@@ -15,9 +15,8 @@ bool hasProjectIDShape(const std::string& value) {
     return value.size() == 36 && std::ranges::count(value, '-') == 4;
 }
 
-Result<client::ListProjectsResponse> listProjects(const std::string& serverURL,
-                                                  const std::string& apiKey) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<client::ListProjectsResponse> listProjects(const Services& s) {
+    client::Client c = s.client();
     auto listed = c.ListProjects();
     if (!listed) {
         return fail(listed.error().wrap("list projects"));
@@ -27,12 +26,11 @@ Result<client::ListProjectsResponse> listProjects(const std::string& serverURL,
 
 }  // namespace
 
-Result<std::string> resolveProjectID(const std::string& serverURL, const std::string& apiKey,
-                                     const std::vector<std::string>& selector, std::ostream& err) {
+Result<std::string> resolveProjectID(const Services& s, const std::vector<std::string>& selector) {
     if (!selector.empty() && !selector.front().empty()) {
-        return resolveProjectByIDOrName(serverURL, apiKey, selector.front());
+        return resolveProjectByIDOrName(s, selector.front());
     }
-    auto listed = listProjects(serverURL, apiKey);
+    auto listed = listProjects(s);
     if (!listed) {
         return fail(listed.error());
     }
@@ -45,6 +43,7 @@ Result<std::string> resolveProjectID(const std::string& serverURL, const std::st
     if (projects.size() == 1) {
         return projects[0].ID;
     }
+    std::ostream& err = s.err;
     err << "Multiple projects found. Please specify one:\n";
     for (const auto& p : projects) {
         err << "  " << text::oneLine(p.ID) << "  " << text::oneLine(p.Name) << "\n";
@@ -53,12 +52,11 @@ Result<std::string> resolveProjectID(const std::string& serverURL, const std::st
     return fail("multiple projects found, specify project-id");
 }
 
-Result<std::string> resolveProjectByIDOrName(const std::string& serverURL,
-                                             const std::string& apiKey, const std::string& value) {
+Result<std::string> resolveProjectByIDOrName(const Services& s, const std::string& value) {
     if (hasProjectIDShape(value)) {
         return value;
     }
-    auto listed = listProjects(serverURL, apiKey);
+    auto listed = listProjects(s);
     if (!listed) {
         return fail(listed.error());
     }

@@ -19,27 +19,21 @@ const char* const kNoProjects =
 
 constexpr cli::Opt<int64_t> kQuota{"quota", "Maximum VMs allowed (0 = default)"};
 
-Result<> runList(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeProjectsList(cfg.ServerURL, cfg.APIKey, ctx.out);
-}
+Result<> runList(cli::Context& ctx) { return executeProjectsList(services(ctx)); }
 
 Result<> runCreate(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeProjectsCreate(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.flags.get(kQuota),
-                                 ctx.out);
+    return executeProjectsCreate(services(ctx), ctx.args.at(0), ctx.flags.get(kQuota));
 }
 
 Result<> runDelete(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeProjectsDelete(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
+    return executeProjectsDelete(services(ctx), ctx.args.at(0));
 }
 
 }  // namespace
 
-Result<> executeProjectsList(const std::string& serverURL, const std::string& apiKey,
-                             std::ostream& out) {
-    auto c = client::New(serverURL, apiKey);
+Result<> executeProjectsList(const Services& s) {
+    auto c = s.client();
+    std::ostream& out = s.out;
     auto r = c.ListProjects();
     if (!r) {
         return fail(r.error().wrap("list projects"));
@@ -59,9 +53,9 @@ Result<> executeProjectsList(const std::string& serverURL, const std::string& ap
     return {};
 }
 
-Result<> executeProjectsCreate(const std::string& serverURL, const std::string& apiKey,
-                               const std::string& name, int64_t quota, std::ostream& out) {
-    auto c = client::New(serverURL, apiKey);
+Result<> executeProjectsCreate(const Services& s, const std::string& name, int64_t quota) {
+    auto c = s.client();
+    std::ostream& out = s.out;
     auto r = c.CreateProject(name, quota);
     if (!r) {
         return fail(r.error().wrap("create project"));
@@ -72,9 +66,9 @@ Result<> executeProjectsCreate(const std::string& serverURL, const std::string& 
     return {};
 }
 
-Result<> executeProjectsDelete(const std::string& serverURL, const std::string& apiKey,
-                               const std::string& projectID, std::ostream& out) {
-    auto c = client::New(serverURL, apiKey);
+Result<> executeProjectsDelete(const Services& s, const std::string& projectID) {
+    auto c = s.client();
+    std::ostream& out = s.out;
     if (auto r = c.DeleteProject(projectID); !r) {
         return fail(r.error().wrap("delete project"));
     }

@@ -6,6 +6,7 @@
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 
 // Projects, taken by ID only.
 namespace orvex::commands {
@@ -14,14 +15,11 @@ cli::Command projectsCommand();
 cli::Command projectCommand();
 
 // ID, name and VM limit per project, then the service's count.
-Result<> executeProjectsList(const std::string& serverURL, const std::string& apiKey,
-                             std::ostream& out);
+Result<> executeProjectsList(const Services& s);
 
 // A quota of 0 or less leaves the limit to the service's default.
-Result<> executeProjectsCreate(const std::string& serverURL, const std::string& apiKey,
-                               const std::string& name, int64_t quota, std::ostream& out);
+Result<> executeProjectsCreate(const Services& s, const std::string& name, int64_t quota);
 
-Result<> executeProjectsDelete(const std::string& serverURL, const std::string& apiKey,
-                               const std::string& projectID, std::ostream& out);
+Result<> executeProjectsDelete(const Services& s, const std::string& projectID);
 
 }  // namespace orvex::commands

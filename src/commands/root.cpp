@@ -15,6 +15,7 @@
 #include "commands/logout.hpp"
 #include "commands/projects.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "commands/show.hpp"
 #include "commands/ssh/ssh.hpp"
 #include "commands/ssh_config/ssh_config.hpp"
@@ -29,30 +30,14 @@ namespace orvex::commands {
 
 namespace {
 
-constexpr auto kConfig =
-    cli::Opt<std::string>{"config", "config file (default is $HOME/.orvex/config.yaml)"}
-        .persistent()
-        .path();
-constexpr auto kServer =
-    cli::Opt<std::string>{"server", "server URL (overrides config)"}.persistent();
-
-Result<config::Config> loadConfig(const std::string& cfgFile, const std::string& serverOverride) {
-    auto loaded = cfgFile.empty() ? config::Load() : config::LoadFrom(cfgFile);
-    if (!loaded) return fail(loaded.error().wrap("load config"));
-    if (!serverOverride.empty()) loaded->ServerURL = serverOverride;
-    return loaded;
-}
-
-// Takes --config and --server, loads the configuration for every command but help and
-// version, then applies --server. The completion command loads it only where a
-// completer asks (configOfLine), so that an unreadable file costs a completion its
-// values, never its reply.
+// Takes --config and --server, loads the configuration, then applies --server. Commands
+// that need none skip this step (cli::Command::skipsPreRun): help, version and the
+// completion command, which loads it only where a completer asks (configOfLine), so
+// that an unreadable file costs a completion its values, never its reply.
 Result<> preRun(cli::Context& ctx) {
-    Session& s = session(ctx);
+    Session& s = session(ctx.app);
     s.cfgFile = ctx.flags.get(kConfig);
     s.serverOverride = ctx.flags.get(kServer);
-    const std::string name = ctx.command.name();
-    if (name == "help" || name == "version" || name == "__complete") return {};
     auto loaded = loadConfig(s.cfgFile, s.serverOverride);
     if (!loaded) return fail(loaded.error());
     s.cfg = std::move(*loaded);
@@ -61,8 +46,7 @@ Result<> preRun(cli::Context& ctx) {
 
 // Run by the shell before every command that needs an account.
 Result<> requireLogin(cli::Context& ctx) {
-    const Session& s = session(ctx);
-    if (!s.cfg || !s.cfg->HasAPIKey()) {
+    if (!session(ctx.app).cfg.HasAPIKey()) {
         return fail("not logged in, run 'orvex login' first");
     }
     return {};
@@ -119,12 +103,6 @@ constexpr Group kGroups[] = {
 }  // namespace
 
 std::span<const Group> groups() { return kGroups; }
-
-Result<LineConfig> configOfLine(const cli::FlagValues& flags) {
-    auto loaded = loadConfig(flags.get(kConfig), "");
-    if (!loaded) return fail(loaded.error());
-    return LineConfig{.file = std::move(*loaded), .server = flags.get(kServer)};
-}
 
 cli::Command rootCommand() {
     cli::Command root = rootAlone();

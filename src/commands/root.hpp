@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cli/command.hpp"
-#include "commands/session.hpp"
 
 // The command tree: the root and its table of groups.
 namespace orvex::commands {
@@ -28,15 +27,6 @@ struct Group {
 
 // The groups in the order of the listings: adding a group adds one row here.
 std::span<const Group> groups();
-
-// What a line names for completers, which get the line's options but no pre-run step:
-// the configuration file of --config (or the default one), loaded as the pre-run step
-// loads it but without --server applied, and the server of --server (empty when none).
-struct LineConfig {
-    config::Config file;
-    std::string server;
-};
-Result<LineConfig> configOfLine(const cli::FlagValues& flags);
 
 // The whole tree: the root with every group and the shell's own commands. The caller
 // links it (cli::link) where it will stay.

@@ -27,19 +27,18 @@ const char* const kShowLong =
     "  orvex show vm-abc123          # Show specific VM details";
 
 Result<> runShow(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
     const std::string vmID = ctx.args.empty() ? "" : ctx.args[0];
-    return executeShow(cfg.ServerURL, cfg.APIKey, vmID, ctx.out);
+    return executeShow(services(ctx), vmID);
 }
 
 }  // namespace
 
-Result<> executeShow(const std::string& serverURL, const std::string& apiKey,
-                     const std::string& vmID, std::ostream& out) {
+Result<> executeShow(const Services& s, const std::string& vmID) {
     if (!vmID.empty()) {
-        return executeVMsShow(serverURL, apiKey, vmID, out);
+        return executeVMsShow(s, vmID);
     }
-    client::Client c = client::New(serverURL, apiKey);
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto me = c.GetMe();
     if (!me) {
         return fail(me.error().wrap("get account info"));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 
 // The top-level shortcut `orvex show`.
 namespace orvex::commands {
@@ -13,7 +13,6 @@ cli::Command showCommand();
 
 // With a VM ID, exactly `vm show`; without one, the account line, the service's project
 // count and the running and frozen VMs, after all three requests have succeeded.
-Result<> executeShow(const std::string& serverURL, const std::string& apiKey,
-                     const std::string& vmID, std::ostream& out);
+Result<> executeShow(const Services& s, const std::string& vmID);
 
 }  // namespace orvex::commands

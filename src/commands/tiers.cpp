@@ -23,18 +23,15 @@ void printTable(std::ostream& out, const client::ListTiersResponse& list) {
 }
 
 // The catalogue is public: the client gets no key, so none can leak into the request.
-Result<> runList(cli::Context& ctx) {
-    return executeTiersList(configInEffect(ctx).ServerURL, ctx.out);
-}
+Result<> runList(cli::Context& ctx) { return executeTiersList(services(ctx)); }
 
-Result<> runShow(cli::Context& ctx) {
-    return executeTiersShow(configInEffect(ctx).ServerURL, ctx.args.at(0), ctx.out);
-}
+Result<> runShow(cli::Context& ctx) { return executeTiersShow(services(ctx), ctx.args.at(0)); }
 
 }  // namespace
 
-Result<> executeTiersList(const std::string& serverURL, std::ostream& out) {
-    client::Client c = client::New(serverURL, "");
+Result<> executeTiersList(const Services& s) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto list = c.ListTiers();
     if (!list) {
         return fail(list.error().wrap("list tiers"));
@@ -49,8 +46,9 @@ Result<> executeTiersList(const std::string& serverURL, std::ostream& out) {
     return {};
 }
 
-Result<> executeTiersShow(const std::string& serverURL, const std::string& id, std::ostream& out) {
-    client::Client c = client::New(serverURL, "");
+Result<> executeTiersShow(const Services& s, const std::string& id) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto t = c.GetTier(id);
     if (!t) {
         return fail(t.error().wrap("get tier"));

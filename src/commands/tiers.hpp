@@ -5,6 +5,7 @@
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 
 // The public catalogue of tiers (how large a VM is). No account is needed and no API key
 // is ever sent.
@@ -12,7 +13,7 @@ namespace orvex::commands {
 
 cli::Command tiersCommand();
 
-Result<> executeTiersList(const std::string& serverURL, std::ostream& out);
-Result<> executeTiersShow(const std::string& serverURL, const std::string& id, std::ostream& out);
+Result<> executeTiersList(const Services& s);
+Result<> executeTiersShow(const Services& s, const std::string& id);
 
 }  // namespace orvex::commands

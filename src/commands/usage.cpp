@@ -83,9 +83,11 @@ constexpr cli::Opt<std::string> kUntil{"until", "Filter usage until date (YYYY-M
 constexpr cli::Opt<bool> kJSON{"json", "Output in JSON format"};
 
 Result<> runUsage(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeUsageList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kSince), ctx.flags.get(kUntil),
-                            ctx.flags.get(kJSON), ctx.out);
+    return executeUsageList(services(ctx), UsageOptions{
+                                               .since = ctx.flags.get(kSince),
+                                               .until = ctx.flags.get(kUntil),
+                                               .json = ctx.flags.get(kJSON),
+                                           });
 }
 
 }  // namespace
@@ -112,21 +114,20 @@ void printUsageReport(const client::ListUsageResponse& usage, text::UnixTime now
         << " OCUs consumed\n";
 }
 
-Result<> executeUsageList(const std::string& serverURL, const std::string& apiKey,
-                          const std::string& since, const std::string& until, bool json,
-                          std::ostream& out) {
-    if (auto ok = checkDate("since", since); !ok) {
+Result<> executeUsageList(const Services& s, const UsageOptions& options) {
+    if (auto ok = checkDate("since", options.since); !ok) {
         return ok;
     }
-    if (auto ok = checkDate("until", until); !ok) {
+    if (auto ok = checkDate("until", options.until); !ok) {
         return ok;
     }
-    client::Client c = client::New(serverURL, apiKey);
-    auto usage = c.ListUsage(since, until);
+    client::Client c = s.client();
+    std::ostream& out = s.out;
+    auto usage = c.ListUsage(options.since, options.until);
     if (!usage) {
         return fail(usage.error().wrap("list usage"));
     }
-    if (json) {
+    if (options.json) {
         return printJSON(out, *usage);
     }
     printUsageReport(*usage, text::UnixTime::now(), out);

@@ -20,6 +20,8 @@ cli::Command versionCommand() {
         .use = "version",
         .shortHelp = "Print version information",
         .run = runVersion,
+        // Answers from the program alone, whatever the configuration file holds.
+        .skipsPreRun = true,
     };
 }
 

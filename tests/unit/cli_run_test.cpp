@@ -45,6 +45,11 @@ Command testTree() {
                     .run = [](Context& ctx) { return step(ctx, "run"); },
                 },
                 Command{
+                    .use = "plain",
+                    .run = [](Context& ctx) { return step(ctx, "run"); },
+                    .skipsPreRun = true,
+                },
+                Command{
                     .use = "raw",
                     .needsAccount = true,
                     .run = [](Context& ctx) { return step(ctx, "run"); },
@@ -55,7 +60,8 @@ Command testTree() {
 }
 
 // The argument rule, the pre-run step, the required flags, then the account check, and
-// the handler last; a command that needs no account never meets the check.
+// the handler last; a command that needs no account never meets the check, and one that
+// skips the pre-run step never meets that.
 TEST(Execute, ChecksTheAccountAfterRequiredFlagsAndBeforeTheHandler) {
     const struct {
         std::vector<std::string> line;
@@ -69,6 +75,7 @@ TEST(Execute, ChecksTheAccountAfterRequiredFlagsAndBeforeTheHandler) {
         {{"locked", "x", "--name", "n"}, true, {"pre", "account", "run"}, ""},
         {{"locked", "--help"}, false, {}, ""},
         {{"open"}, false, {"pre", "run"}, ""},
+        {{"plain"}, false, {"run"}, ""},
         {{"raw", "--help"}, false, {"pre"}, ""},
         {{"raw", "-h", "x"}, false, {"pre"}, ""},
         {{"raw", "x", "--help"}, false, {"pre", "account"}, "no account"},

@@ -11,7 +11,10 @@
 #include "commands/logout.hpp"
 #include "commands/projects.hpp"
 #include "config_testutil.hpp"
+#include "support/client_test_env.hpp"
+#include "support/command_bed.hpp"
 #include "support/scripted_server.hpp"
+#include "support/stub_service.hpp"
 
 // The execute functions of the account commands, called directly. The end-to-end cases
 // cover their output; these cover what is awkward to reach from the command line.
@@ -21,8 +24,11 @@ namespace {
 using config::testutil::readFile;
 using config::testutil::TempDir;
 using config::testutil::writeFile;
+using testsupport::CommandBed;
+using testsupport::messageOf;
 using testsupport::Reply;
 using testsupport::ScriptedServer;
+using testsupport::StubService;
 
 const std::string kPassword = "pw-s3cret-Zq";
 const std::string kKey = "key-s3cret-Zq";
@@ -48,25 +54,28 @@ TEST(APIKeyLogin, UnauthorizedIsInvalidKeyWhateverTheServiceSays) {
     const std::string bodies[] = {
         R"({"error":"no such key )" + kKey + R"(","code":"UNAUTHORIZED"})", ""};
     for (const std::string& body : bodies) {
-        ScriptedServer server;
-        server.on("GET", "/v1/me", Reply::json(401, body));
+        StubService stub;
+        stub.expect("GET", "/v1/me").reply(401, body);
         TempDir dir;
-        std::ostringstream out;
-        auto r = executeAPIKeyLogin(server.url(), kKey, dir.path("c.yaml"), out);
+        CommandBed bed(stub);
+        bed.config.ServerURL = StubService::kURL;
+        bed.configFile = dir.path("c.yaml");
+        auto r = executeAPIKeyLogin(bed.services(), kKey);
         ASSERT_FALSE(r.has_value());
         EXPECT_EQ(r.error().message(), "invalid API key");
-        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(bed.out.str(), "");
         EXPECT_TRUE(dir.list().empty()) << "nothing saved";
     }
 }
 
 TEST(APIKeyLogin, OtherStatusesAreLoginFailedWithTheServiceError) {
-    ScriptedServer server;
-    server.on("GET", "/v1/me",
-              Reply::json(403, R"({"error":"account suspended","code":"SUSPENDED"})"));
+    StubService stub;
+    stub.expect("GET", "/v1/me").reply(403, R"({"error":"account suspended","code":"SUSPENDED"})");
     TempDir dir;
-    std::ostringstream out;
-    auto r = executeAPIKeyLogin(server.url(), kKey, dir.path("c.yaml"), out);
+    CommandBed bed(stub);
+    bed.config.ServerURL = StubService::kURL;
+    bed.configFile = dir.path("c.yaml");
+    auto r = executeAPIKeyLogin(bed.services(), kKey);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().message(), "login failed: API error 403 (SUSPENDED): account suspended");
     ASSERT_NE(r.error().api(), nullptr) << "the service error stays recognisable";
@@ -74,37 +83,93 @@ TEST(APIKeyLogin, OtherStatusesAreLoginFailedWithTheServiceError) {
 }
 
 TEST(Verify, SaveFailureComesAfterTheServiceAcceptedTheCode) {
-    ScriptedServer server;
-    server.on("POST", "/v1/auth/verify", Reply::json(200, R"({"api_key":")" + kKey + R"("})"));
+    StubService stub;
+    stub.expect("POST", "/v1/auth/verify").reply(200, R"({"api_key":")" + kKey + R"("})");
     TempDir dir;
     writeFile(dir.path("file"), "not a directory");
-    std::ostringstream out;
-    auto r = executeVerify(server.url(), "a@b.test", "123456", dir.path("file/c.yaml"), out);
+    CommandBed bed(stub);
+    bed.config.ServerURL = StubService::kURL;
+    bed.configFile = dir.path("file/c.yaml");
+    auto r = executeVerify(bed.services(), "a@b.test", "123456");
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().message().starts_with("save config: create config dir: "))
         << r.error().message();
-    EXPECT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(stub.requests().size(), 1u);
+    EXPECT_EQ(bed.out.str(), "");
+}
+
+// The key tried is the one given, not the stored one; a success replaces the whole file.
+TEST(APIKeyLogin, TriesTheGivenKeyAndStoresItAlone) {
+    StubService stub;
+    stub.expect("GET", "/v1/me").reply(200, R"({"id":"u-1","email":"a@b.test"})");
+    TempDir dir;
+    CommandBed bed(stub);
+    bed.config = {.ServerURL = StubService::kURL, .APIKey = "stored-key", .SSHIdentity = "/id"};
+    bed.configFile = dir.path("c.yaml");
+    ASSERT_EQ(messageOf(executeAPIKeyLogin(bed.services(), kKey)), "");
+    ASSERT_EQ(stub.requests().size(), 1u);
+    EXPECT_EQ(stub.requests()[0].apiKey, kKey);
+    EXPECT_EQ(readFile(bed.configFile),
+              "server_url: " + std::string(StubService::kURL) + "\napi_key: " + kKey + "\n");
+    EXPECT_EQ(bed.out.str(), "Logged in as a@b.test\nConfig saved to " + bed.configFile + "\n");
+}
+
+// Signing up, verifying, logging in with a password and resetting it go to the service
+// without the key a configuration may hold.
+TEST(AccountRequests, NeverCarryTheStoredKey) {
+    const struct {
+        std::string target;
+        std::string reply;
+        std::function<Result<>(const Services&)> run;
+    } cases[] = {
+        {"/v1/auth/signup", R"({"message":"sent"})",
+         [](const Services& s) { return executeSignup(s, "a@b.test", kPassword); }},
+        {"/v1/auth/verify", R"({"api_key":"new-key"})",
+         [](const Services& s) { return executeVerify(s, "a@b.test", "123456"); }},
+        {"/v1/auth/login", R"({"api_key":"new-key"})",
+         [](const Services& s) { return executeEmailPasswordLogin(s, "a@b.test", kPassword); }},
+        {"/v1/auth/password-reset", R"({"message":"sent"})",
+         [](const Services& s) { return executePasswordReset(s, "a@b.test"); }},
+        {"/v1/auth/password-reset/confirm", R"({"message":"done"})",
+         [](const Services& s) {
+             return executePasswordResetConfirm(
+                 s, {.email = "a@b.test", .code = "1", .newPassword = kPassword});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        StubService stub;
+        stub.expect("POST", c.target).reply(200, c.reply);
+        TempDir dir;
+        CommandBed bed(stub);
+        bed.config = {.ServerURL = StubService::kURL, .APIKey = "stored-key"};
+        bed.configFile = dir.path("c.yaml");
+        ASSERT_EQ(messageOf(c.run(bed.services())), "");
+        ASSERT_EQ(stub.requests().size(), 1u);
+        EXPECT_EQ(stub.requests()[0].apiKey, "");
+    }
 }
 
 TEST(Logout, UnreadableFileIsALoadError) {
     TempDir dir;
-    std::ostringstream out;
-    auto r = executeLogout(dir.path(), out);  // a directory where the file should be
+    CommandBed bed;
+    bed.configFile = dir.path();  // a directory where the file should be
+    auto r = executeLogout(bed.services());
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().message().starts_with("load config: read config: "))
         << r.error().message();
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(bed.out.str(), "");
 }
 
 TEST(Logout, ClearsTheKeyAndNothingElse) {
     TempDir dir;
     const std::string path = dir.path("c.yaml");
     writeFile(path, "server_url: http://file.test\napi_key: " + kKey + "\nssh_identity: /id\n");
-    std::ostringstream out;
-    ASSERT_TRUE(executeLogout(path, out).has_value());
+    CommandBed bed;
+    bed.configFile = path;
+    ASSERT_TRUE(executeLogout(bed.services()).has_value());
     EXPECT_EQ(readFile(path), "server_url: http://file.test\napi_key: \"\"\nssh_identity: /id\n");
-    EXPECT_EQ(out.str(), "Logged out successfully\nCredentials removed from " + path + "\n");
+    EXPECT_EQ(bed.out.str(), "Logged out successfully\nCredentials removed from " + path + "\n");
 }
 
 // Every way an account command can fail, with a secret in its input: neither the error
@@ -122,61 +187,57 @@ TEST(AccountErrors, NeverShowTheSecretsTheyWereGiven) {
     server.on("DELETE", "/v1/me/keys/k-1", Reply::text(500, "internal error"));
     server.on("DELETE", "/v1/me/project/p-1", Reply::closed());
     TempDir dir;
-    const std::string url = server.url();
-    const std::string save = dir.path("c.yaml");
-    using Run = std::function<Result<>(std::ostream&)>;
+    using Run = std::function<Result<>(const Services&)>;
     const struct {
         std::string name;
         Run run;
         std::string context;
     } cases[] = {
-        {"signup", [&](std::ostream& o) { return executeSignup(url, "a@b.test", kPassword, o); },
+        {"signup", [](const Services& s) { return executeSignup(s, "a@b.test", kPassword); },
          "signup: "},
-        {"signup blank", [&](std::ostream& o) { return executeSignup(url, " ", kPassword, o); },
+        {"signup blank", [](const Services& s) { return executeSignup(s, " ", kPassword); },
          "email is required"},
         {"login",
-         [&](std::ostream& o) {
-             return executeEmailPasswordLogin(url, "a@b.test", kPassword, save, o);
-         },
+         [](const Services& s) { return executeEmailPasswordLogin(s, "a@b.test", kPassword); },
          "login: "},
-        {"key login", [&](std::ostream& o) { return executeAPIKeyLogin(url, kKey, save, o); },
+        {"key login", [](const Services& s) { return executeAPIKeyLogin(s, kKey); },
          "login failed: "},
-        {"verify", [&](std::ostream& o) { return executeVerify(url, "a@b.test", "1", save, o); },
-         "verify: "},
+        {"verify", [](const Services& s) { return executeVerify(s, "a@b.test", "1"); }, "verify: "},
         {"confirm",
-         [&](std::ostream& o) {
-             return executePasswordResetConfirm(url, "a@b.test", "1", kPassword, o);
+         [](const Services& s) {
+             return executePasswordResetConfirm(
+                 s, {.email = "a@b.test", .code = "1", .newPassword = kPassword});
          },
          "password reset confirm: "},
         {"confirm short",
-         [&](std::ostream& o) {
-             return executePasswordResetConfirm(url, "a@b.test", "1", "s3cret", o);
+         [](const Services& s) {
+             return executePasswordResetConfirm(
+                 s, {.email = "a@b.test", .code = "1", .newPassword = "s3cret"});
          },
          "password must be"},
-        {"keys list", [&](std::ostream& o) { return executeKeysList(url, kKey, o); },
-         "list keys: "},
-        {"keys create", [&](std::ostream& o) { return executeKeysCreate(url, kKey, "ci", o); },
+        {"keys list", [](const Services& s) { return executeKeysList(s); }, "list keys: "},
+        {"keys create", [](const Services& s) { return executeKeysCreate(s, "ci"); },
          "create key: "},
-        {"keys revoke", [&](std::ostream& o) { return executeKeysRevoke(url, kKey, "k-1", o); },
+        {"keys revoke", [](const Services& s) { return executeKeysRevoke(s, "k-1"); },
          "revoke key: API error 500: internal error"},
-        {"projects list", [&](std::ostream& o) { return executeProjectsList(url, kKey, o); },
+        {"projects list", [](const Services& s) { return executeProjectsList(s); },
          "list projects: "},
-        {"projects create",
-         [&](std::ostream& o) { return executeProjectsCreate(url, kKey, "web", 0, o); },
+        {"projects create", [](const Services& s) { return executeProjectsCreate(s, "web", 0); },
          "create project: "},
-        {"project delete",
-         [&](std::ostream& o) { return executeProjectsDelete(url, kKey, "p-1", o); },
+        {"project delete", [](const Services& s) { return executeProjectsDelete(s, "p-1"); },
          "delete project: "},
     };
     for (const auto& c : cases) {
-        std::ostringstream out;
-        auto r = c.run(out);
+        CommandBed bed;
+        bed.config = {.ServerURL = server.url(), .APIKey = kKey};
+        bed.configFile = dir.path("c.yaml");
+        auto r = c.run(bed.services());
         ASSERT_FALSE(r.has_value()) << c.name;
         EXPECT_TRUE(r.error().message().starts_with(c.context))
             << c.name << ": " << r.error().message();
         EXPECT_EQ(r.error().message().find("s3cret"), std::string::npos)
             << c.name << ": " << r.error().message();
-        EXPECT_EQ(out.str(), "") << c.name << ": nothing is printed before a failure";
+        EXPECT_EQ(bed.out.str(), "") << c.name << ": nothing is printed before a failure";
     }
     EXPECT_TRUE(dir.list().empty()) << "no failed login saved anything";
 }

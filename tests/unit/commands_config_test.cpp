@@ -5,6 +5,7 @@
 #include "commands/config.hpp"
 #include "config/config.hpp"
 #include "config_testutil.hpp"
+#include "support/command_bed.hpp"
 
 namespace orvex::commands {
 namespace {
@@ -16,9 +17,10 @@ using config::testutil::TempDir;
 using config::testutil::writeFile;
 
 std::string show(const Config& cfg) {
-    std::ostringstream out;
-    EXPECT_TRUE(executeConfigShow(cfg, out).has_value());
-    return out.str();
+    testsupport::CommandBed bed;
+    bed.config = cfg;
+    EXPECT_TRUE(executeConfigShow(bed.services()).has_value());
+    return bed.out.str();
 }
 
 TEST(ConfigShow, Defaults) {
@@ -71,19 +73,21 @@ TEST(ConfigGet, KnownKeys) {
         {{}, "server_url", "\n"},
     };
     for (const auto& c : cases) {
-        std::ostringstream out;
-        ASSERT_TRUE(executeConfigGet(c.cfg, c.key, out).has_value()) << c.key;
-        EXPECT_EQ(out.str(), c.want);
+        testsupport::CommandBed bed;
+        bed.config = c.cfg;
+        ASSERT_TRUE(executeConfigGet(bed.services(), c.key).has_value()) << c.key;
+        EXPECT_EQ(bed.out.str(), c.want);
     }
 }
 
 TEST(ConfigGet, OtherKeysAreUnknown) {
     for (const std::string key : {"ssh_identity", "api_key", "SSH.identity", "server_url ", ""}) {
-        std::ostringstream out;
-        auto got = executeConfigGet({.APIKey = "SECRETKEY123"}, key, out);
+        testsupport::CommandBed bed;
+        bed.config = {.APIKey = "SECRETKEY123"};
+        auto got = executeConfigGet(bed.services(), key);
         ASSERT_FALSE(got.has_value());
         EXPECT_EQ(got.error().message(), "unknown config key: " + key);
-        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(bed.out.str(), "");
     }
 }
 
@@ -92,10 +96,12 @@ protected:
     TempDir home;
     ScopedEnv env{"HOME", home.path()};
     std::string savePath = home.path(".orvex/config.yaml");
-    std::ostringstream out;
+    testsupport::CommandBed bed;
+    std::ostringstream& out = bed.out;
 
     Result<> set(Config& cfg, const std::string& key, const std::string& value) {
-        return executeConfigSet(cfg, key, value, savePath, out);
+        bed.configFile = savePath;
+        return executeConfigSet(bed.services(cfg), key, value);
     }
 };
 

@@ -4,36 +4,43 @@
 
 #include "commands/project_resolution.hpp"
 #include "support/client_test_env.hpp"
-#include "support/scripted_server.hpp"
+#include "support/command_bed.hpp"
+#include "support/stub_service.hpp"
 
 namespace orvex::commands {
 namespace {
 
 using testsupport::messageOf;
-using testsupport::Reply;
-using testsupport::ScriptedServer;
+using testsupport::StubService;
 
-class ProjectResolution : public testsupport::LocalClientTest {
+class ProjectResolution : public ::testing::Test {
 protected:
-    void projects(const std::string& json) {
-        server.on("GET", "/v1/me/projects", Reply::json(200, json));
+    // The listing, expected `times` times.
+    void projects(const std::string& json, int times = 1) {
+        stub.expect("GET", "/v1/me/projects").repeated(times).reply(200, json);
     }
 
     Result<std::string> resolve(const std::vector<std::string>& selector) {
-        return resolveProjectID(server.url(), "key-1", selector, err);
+        return resolveProjectID(services(), selector);
     }
 
-    size_t requestCount() const { return server.requests().size(); }
+    commands::Services services() {
+        bed.config = {.ServerURL = StubService::kURL, .APIKey = "key-1"};
+        return bed.services();
+    }
 
-    ScriptedServer server;
-    std::ostringstream err;
+    size_t requestCount() const { return stub.requests().size(); }
+
+    StubService stub;
+    testsupport::CommandBed bed{stub};
+    std::ostringstream& err = bed.err;
 };
 
 const char* const kThree =
     R"({"projects":[{"id":"p-1","name":"dev"},{"id":"p-2","name":"prod"},{"id":"p-3","name":"x y"}],"count":1})";
 
 TEST_F(ProjectResolution, OnlyProjectSilently) {
-    projects(R"({"projects":[{"id":"p-1","name":"dev"}],"count":5})");
+    projects(R"({"projects":[{"id":"p-1","name":"dev"}],"count":5})", 2);
     EXPECT_EQ(resolve({}).value_or("<failed>"), "p-1");
     EXPECT_EQ(resolve({""}).value_or("<failed>"), "p-1");  // an empty choice is none
     EXPECT_EQ(err.str(), "");
@@ -58,7 +65,7 @@ TEST_F(ProjectResolution, NoneIsAnError) {
 }
 
 TEST_F(ProjectResolution, ListingFailureIsWrapped) {
-    server.on("GET", "/v1/me/projects", Reply::json(401, R"({"error":"bad key"})"));
+    stub.expect("GET", "/v1/me/projects").repeated(2).reply(401, R"({"error":"bad key"})");
     EXPECT_EQ(messageOf(resolve({})), "list projects: API error 401: bad key");
     EXPECT_EQ(messageOf(resolve({"dev"})), "list projects: API error 401: bad key");
     EXPECT_EQ(err.str(), "");
@@ -74,7 +81,8 @@ TEST_F(ProjectResolution, IDShapeNeedsNoRequest) {
 
 TEST_F(ProjectResolution, ByNameOrIDInListOrder) {
     projects(R"({"projects":[{"id":"p-a","name":"x"},{"id":"x","name":"b"},)"
-             R"({"id":"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f","name":"short"}]})");
+             R"({"id":"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f","name":"short"}]})",
+             8);
     const struct {
         std::string value, want;
     } cases[] = {
@@ -84,13 +92,11 @@ TEST_F(ProjectResolution, ByNameOrIDInListOrder) {
         {"0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(resolveProjectByIDOrName(server.url(), "key-1", c.value).value_or("<failed>"),
-                  c.want)
+        EXPECT_EQ(resolveProjectByIDOrName(services(), c.value).value_or("<failed>"), c.want)
             << c.value;
     }
     for (const std::string v : {"X", " x", "p-", "short "}) {
-        EXPECT_EQ(messageOf(resolveProjectByIDOrName(server.url(), "key-1", v)),
-                  "project not found: " + v);
+        EXPECT_EQ(messageOf(resolveProjectByIDOrName(services(), v)), "project not found: " + v);
     }
 }
 

@@ -8,7 +8,8 @@
 #include "commands/ssh_key/ssh_key.hpp"
 #include "config_testutil.hpp"
 #include "support/client_test_env.hpp"
-#include "support/scripted_server.hpp"
+#include "support/command_bed.hpp"
+#include "support/stub_service.hpp"
 
 namespace orvex::commands {
 namespace {
@@ -18,8 +19,7 @@ using config::testutil::ScopedEnv;
 using config::testutil::TempDir;
 using config::testutil::writeFile;
 using testsupport::messageOf;
-using testsupport::Reply;
-using testsupport::ScriptedServer;
+using testsupport::StubService;
 
 TEST(ExtractFingerprint, FromSHA256ToTheNextBlank) {
     const struct {
@@ -113,39 +113,48 @@ TEST(ReadKeyFile, TrimsAndExpandsHome) {
     EXPECT_NE(messageOf(readKeyFile("~/k.pub")), "");
 }
 
-class SSHKeysAdd : public testsupport::LocalClientTest {
+class SSHKeysAdd : public ::testing::Test {
 protected:
     Result<> add(const std::string& privateKeyPath) {
-        cfg.ServerURL = server.url();
+        cfg.ServerURL = StubService::kURL;
         cfg.APIKey = "key-1";
-        return executeSSHKeysAdd(cfg, dir.path("cfg.yaml"), "p-1", "laptop", "ssh-ed25519 AAAA",
-                                 privateKeyPath, out);
+        bed.configFile = dir.path("cfg.yaml");
+        return executeSSHKeysAdd(bed.services(cfg), SSHKeyAddOptions{
+                                                        .projectID = "p-1",
+                                                        .name = "laptop",
+                                                        .publicKey = "ssh-ed25519 AAAA",
+                                                        .privateKeyPath = privateKeyPath,
+                                                    });
     }
 
-    ScriptedServer server;
+    // The one request every case makes, answered as the case says.
+    StubService::Expected& registration() {
+        return stub.expect("POST", "/v1/projects/p-1/keys")
+            .withBody(R"({"name":"laptop","public_key":"ssh-ed25519 AAAA"})");
+    }
+
+    StubService stub;
     TempDir dir;
     config::Config cfg;
-    std::ostringstream out;
+    testsupport::CommandBed bed{stub};
+    std::ostringstream& out = bed.out;
 };
 
 TEST_F(SSHKeysAdd, DuplicateIsLinked) {
-    server.on(
-        "POST", "/v1/projects/p-1/keys",
-        Reply::json(409,
-                    R"json({"error":"exists as SHA256:xyz (laptop)","code":"DUPLICATE_KEY"})json"));
+    registration().reply(
+        409, R"json({"error":"exists as SHA256:xyz (laptop)","code":"DUPLICATE_KEY"})json");
     ASSERT_EQ(messageOf(add("/k/id")), "");
     EXPECT_EQ(out.str(),
               "Key already registered. Linked local key for 'orvex ssh':\n"
               "  Fingerprint: SHA256:xyz\n"
               "  Private key: /k/id\n");
-    EXPECT_EQ(
-        readFile(dir.path("cfg.yaml")),
-        "server_url: " + server.url() + "\napi_key: key-1\nssh_keys:\n    SHA256:xyz: /k/id\n");
+    EXPECT_EQ(readFile(dir.path("cfg.yaml")),
+              "server_url: " + std::string(StubService::kURL) +
+                  "\napi_key: key-1\nssh_keys:\n    SHA256:xyz: /k/id\n");
 }
 
 TEST_F(SSHKeysAdd, DuplicateWithoutPathIsTheServiceError) {
-    server.on("POST", "/v1/projects/p-1/keys",
-              Reply::json(409, R"({"error":"exists as SHA256:xyz","code":"DUPLICATE_KEY"})"));
+    registration().reply(409, R"({"error":"exists as SHA256:xyz","code":"DUPLICATE_KEY"})");
     const auto r = add("");
     ASSERT_FALSE(r);
     ASSERT_NE(r.error().api(), nullptr);
@@ -155,10 +164,8 @@ TEST_F(SSHKeysAdd, DuplicateWithoutPathIsTheServiceError) {
 }
 
 TEST_F(SSHKeysAdd, RegisteredAndLinked) {
-    server.on(
-        "POST", "/v1/projects/p-1/keys",
-        Reply::json(201,
-                    R"({"id":"k1","name":"laptop","fingerprint":"SHA256:new","expires_at":"e"})"));
+    registration().reply(
+        201, R"({"id":"k1","name":"laptop","fingerprint":"SHA256:new","expires_at":"e"})");
     cfg.SSHKeys = std::map<std::string, std::string>{{"SHA256:old", "/old"}};
     ASSERT_EQ(messageOf(add("/k/id")), "");
     EXPECT_EQ(out.str(),
@@ -172,7 +179,7 @@ TEST_F(SSHKeysAdd, RegisteredAndLinked) {
               "Key will be injected into VMs at spawn time.\n");
     EXPECT_EQ(cfg.SSHKeys, (std::map<std::string, std::string>{{"SHA256:new", "/k/id"},
                                                                {"SHA256:old", "/old"}}));
-    const auto requests = server.requests();
+    const auto& requests = stub.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body, R"({"name":"laptop","public_key":"ssh-ed25519 AAAA"})");
 }

@@ -1,9 +1,14 @@
 #include <sys/stat.h>
 
+#include <map>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "commands/ssh/ssh.hpp"
 #include "config_testutil.hpp"
+#include "support/command_bed.hpp"
+#include "support/stub_service.hpp"
 
 namespace orvex::commands {
 namespace {
@@ -118,6 +123,48 @@ TEST(ExecSSH, NotFoundAnnouncesNothing) {
     EXPECT_EQ(r.error().message(),
               "ssh not found in PATH: no executable file named ssh in its directories");
     EXPECT_EQ(err.str(), "");
+}
+
+// The identity for a project: the first key of the service's listing that is not revoked,
+// is mapped in the configuration and whose mapped file still exists; none when the keys
+// cannot be listed or nothing is mapped (then nothing is asked at all).
+TEST(FindIdentityForProject, FirstLiveMappedKeyWhoseFileExists) {
+    TempDir dir;
+    writeFile(dir.path("revoked"), "");
+    writeFile(dir.path("live"), "");
+    writeFile(dir.path("later"), "");
+    const std::map<std::string, std::string> mapped{
+        {"SHA256:revoked", dir.path("revoked")},
+        {"SHA256:gone", dir.path("gone")},
+        {"SHA256:live", dir.path("live")},
+        {"SHA256:later", dir.path("later")},
+    };
+    const std::string keys =
+        R"({"keys":[{"fingerprint":"SHA256:revoked","revoked_at":"2026-01-01T00:00:00Z"},)"
+        R"({"fingerprint":"SHA256:unmapped"},{"fingerprint":"SHA256:gone"},)"
+        R"({"fingerprint":"SHA256:live"},{"fingerprint":"SHA256:later"}],"count":5})";
+    const struct {
+        std::string name;
+        std::optional<std::map<std::string, std::string>> mapped;
+        int status;  // of the listing; 0: not asked
+        std::string want;
+    } cases[] = {
+        {"listed", mapped, 200, dir.path("live")},
+        {"listing fails", mapped, 500, ""},
+        {"nothing mapped", std::nullopt, 0, ""},
+        {"empty mapping", std::map<std::string, std::string>{}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::StubService stub;
+        if (c.status != 0) {
+            stub.expect("GET", "/v1/projects/p-1/keys").reply(c.status, keys);
+        }
+        testsupport::CommandBed bed(stub);
+        bed.config = {
+            .ServerURL = testsupport::StubService::kURL, .APIKey = "key-1", .SSHKeys = c.mapped};
+        EXPECT_EQ(findIdentityForProject(bed.services(), "p-1"), c.want);
+    }
 }
 
 }  // namespace

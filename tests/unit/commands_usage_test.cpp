@@ -4,7 +4,8 @@
 
 #include "commands/usage.hpp"
 #include "support/client_test_env.hpp"
-#include "support/scripted_server.hpp"
+#include "support/command_bed.hpp"
+#include "support/stub_service.hpp"
 #include "text/rfc3339.hpp"
 
 namespace orvex::commands {
@@ -13,7 +14,7 @@ namespace {
 using client::ListUsageResponse;
 using client::UsageRecordResponse;
 using testsupport::messageOf;
-using testsupport::ScriptedServer;
+using testsupport::StubService;
 
 text::UnixTime at(const char* rfc3339) { return text::parseRFC3339(rfc3339)->unix(); }
 
@@ -74,7 +75,7 @@ TEST(UsageReport, CompletedAndEmpty) {
               "Total: 7 record(s), 1000000000000000000000.00 OCUs consumed\n");
 }
 
-class UsageDates : public testsupport::LocalClientTest {
+class UsageDates : public ::testing::Test {
 protected:
     // The message, the output and the requests of one run.
     struct Run {
@@ -83,12 +84,18 @@ protected:
         std::vector<std::string> targets;
     };
 
-    Run run(const std::string& since, const std::string& until) {
-        ScriptedServer server;
-        std::ostringstream out;
-        const Result<> r = executeUsageList(server.url(), "key-1", since, until, false, out);
-        Run result{messageOf(r), out.str(), {}};
-        for (const auto& request : server.requests()) {
+    // The service expects the one request to `expected`, when given, and answers 404.
+    Run run(const std::string& since, const std::string& until, const char* expected = nullptr) {
+        StubService stub;
+        if (expected != nullptr) {
+            stub.expect("GET", expected).reply(404, "");
+        }
+        testsupport::CommandBed bed(stub);
+        bed.config = {.ServerURL = StubService::kURL, .APIKey = "key-1"};
+        const Result<> r =
+            executeUsageList(bed.services(), UsageOptions{.since = since, .until = until});
+        Run result{messageOf(r), bed.out.str(), {}};
+        for (const auto& request : stub.requests()) {
             result.targets.push_back(request.target);
         }
         return result;
@@ -109,7 +116,7 @@ TEST_F(UsageDates, RealCalendarDatesAreSentAsTyped) {
         {"2026-02-01", "2026-01-01", "/v1/me/usage?since=2026-02-01&until=2026-01-01"},
     };
     for (const auto& c : cases) {
-        const Run r = run(c.since, c.until);
+        const Run r = run(c.since, c.until, c.target);
         EXPECT_EQ(r.targets, std::vector<std::string>{c.target});
     }
 }

@@ -76,27 +76,6 @@ struct BalanceTransactionsResponse {
     bool operator==(const BalanceTransactionsResponse&) const = default;
 };
 
-// One transaction of `balance --json`, as received (no sign applied, nothing shortened).
-struct TransactionOutput {
-    std::string ID;
-    std::string Type;
-    double Amount = 0;
-    std::string Description;
-    std::string CreatedAt;
-
-    bool operator==(const TransactionOutput&) const = default;
-};
-
-// The document of `balance --json`: every member always, transactions as [] when none.
-struct BalanceOutput {
-    std::string ProjectID;
-    double Balance = 0;
-    std::string UpdatedAt;
-    List<TransactionOutput> Transactions;
-
-    bool operator==(const BalanceOutput&) const = default;
-};
-
 // Written by `usage --json`: EndTime is left out while absent.
 struct UsageRecordResponse {
     std::string ID;

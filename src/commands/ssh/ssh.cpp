@@ -22,14 +22,14 @@ const char* const kSSHLong =
 
 // In front of the words for ssh: the identity the user named, else the one mapped to a
 // key of the VM's project, else the configured default, else none (ssh's own choice).
-std::vector<std::string> withIdentity(const config::Config& cfg, const std::string& projectID,
+std::vector<std::string> withIdentity(const Services& s, const std::string& projectID,
                                       std::vector<std::string> args) {
     if (hasIdentityFlag(args)) {
         return args;
     }
-    std::string identity = findIdentityForProject(cfg, projectID);
+    std::string identity = findIdentityForProject(s, projectID);
     if (identity.empty()) {
-        identity = cfg.SSHIdentity;
+        identity = s.config.SSHIdentity;
     }
     if (!identity.empty()) {
         args.insert(args.begin(), {"-i", identity});
@@ -39,17 +39,17 @@ std::vector<std::string> withIdentity(const config::Config& cfg, const std::stri
 
 // Flag parsing is off, so ctx.args holds every word of the line but "ssh" itself.
 Result<> runSSH(cli::Context& ctx) {
-    const config::Config& cfg = *session(ctx).cfg;
+    const Services s = services(ctx);
     SSHArgs split = extractVMID(ctx.args);
     if (split.vmID.empty()) {
         return fail("no VM ID found in arguments");
     }
-    auto target = resolveVMForSSH(cfg.ServerURL, cfg.APIKey, split.vmID);
+    auto target = resolveVMForSSH(s, split.vmID);
     if (!target) {
         return fail(target.error());
     }
-    const auto args = withIdentity(cfg, target->projectID, std::move(split.passThrough));
-    return execSSH(target->ipv6, args, ctx.out, ctx.err);
+    const auto args = withIdentity(s, target->projectID, std::move(split.passThrough));
+    return execSSH(target->ipv6, args, s.out, s.err);
 }
 
 }  // namespace

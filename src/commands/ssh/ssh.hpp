@@ -7,6 +7,7 @@
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 #include "config/config.hpp"
 
 // `orvex ssh`: find a VM by (a leading part of) its ID, choose an identity and hand the
@@ -36,15 +37,15 @@ struct SSHTarget {
 
 // The one VM whose ID begins with vmID; it must be running and have an address that is
 // an IPv6 literal.
-Result<SSHTarget> resolveVMForSSH(const std::string& serverURL, const std::string& apiKey,
-                                  const std::string& vmID);
+Result<SSHTarget> resolveVMForSSH(const Services& s, const std::string& vmID);
 
 // Whether the words already name an identity: "-i", or "-o" followed by "IdentityFile...".
 bool hasIdentityFlag(const std::vector<std::string>& args);
 
 // The stored private key of the first unrevoked key of the project that has a mapping
-// in cfg and still exists on disk; "" when there is none or the keys cannot be listed.
-std::string findIdentityForProject(const config::Config& cfg, const std::string& projectID);
+// in the configuration and still exists on disk; "" when there is none or the keys
+// cannot be listed.
+std::string findIdentityForProject(const Services& s, const std::string& projectID);
 
 // "ssh", "ubuntu@<ipv6>", then args.
 std::vector<std::string> buildSSHArgs(const std::string& ipv6,

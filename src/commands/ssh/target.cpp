@@ -27,9 +27,8 @@ bool pathExists(const std::string& path) {
 
 }  // namespace
 
-Result<SSHTarget> resolveVMForSSH(const std::string& serverURL, const std::string& apiKey,
-                                  const std::string& vmID) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<SSHTarget> resolveVMForSSH(const Services& s, const std::string& vmID) {
+    client::Client c = s.client();
     auto listed = c.ListVMs();
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));
@@ -63,11 +62,12 @@ Result<SSHTarget> resolveVMForSSH(const std::string& serverURL, const std::strin
     return SSHTarget{.ipv6 = vm.IPv6Address, .projectID = vm.ProjectID};
 }
 
-std::string findIdentityForProject(const config::Config& cfg, const std::string& projectID) {
+std::string findIdentityForProject(const Services& s, const std::string& projectID) {
+    const config::Config& cfg = s.config;
     if (!cfg.SSHKeys || cfg.SSHKeys->empty()) {
         return "";
     }
-    client::Client c = client::New(cfg.ServerURL, cfg.APIKey);
+    client::Client c = s.client();
     auto listed = c.ListSSHKeys(projectID);
     if (!listed) {
         return "";  // the next choice of identity applies

@@ -45,16 +45,13 @@ void writeVM(const client::VMResponse& vm, std::ostream& out) {
     out << formatSSHConfigBlock(vm.ID, vm.IPv6Address) << "\n";
 }
 
-Result<> runSSHConfig(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
-    return executeSSHConfig(cfg.ServerURL, cfg.APIKey, ctx.out);
-}
+Result<> runSSHConfig(cli::Context& ctx) { return executeSSHConfig(services(ctx)); }
 
 }  // namespace
 
-Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey,
-                          std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSSHConfig(const Services& s) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto listed = c.ListVMs();
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));

@@ -8,6 +8,7 @@
 #include "base/error.hpp"
 #include "cli/command.hpp"
 #include "client/records/projects.hpp"
+#include "commands/services.hpp"
 
 // `orvex ssh-config`: SSH client configuration for every VM of the account.
 namespace orvex::commands {
@@ -17,8 +18,7 @@ cli::Command sshConfigCommand();
 // A Host block per VM with an address, a comment line for every other VM. Text from the
 // service becomes configuration only as an IPv6 literal and an alias of letters, digits
 // and "-": any other VM gets a comment instead of a block.
-Result<> executeSSHConfig(const std::string& serverURL, const std::string& apiKey,
-                          std::ostream& out);
+Result<> executeSSHConfig(const Services& s);
 
 // The text for a listing: the header and a block or a comment line per VM, or the one
 // line that says there are none.

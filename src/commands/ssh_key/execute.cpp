@@ -43,9 +43,9 @@ Result<> linkDuplicate(config::Config& cfg, const std::string& savePath, const E
 
 }  // namespace
 
-Result<> executeSSHKeysList(const std::string& serverURL, const std::string& apiKey,
-                            const std::string& projectID, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSSHKeysList(const Services& s, const std::string& projectID) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto listed = c.ListSSHKeys(projectID);
     if (!listed) {
         return fail(listed.error().wrap("list SSH keys"));
@@ -64,12 +64,13 @@ Result<> executeSSHKeysList(const std::string& serverURL, const std::string& api
     return {};
 }
 
-Result<> executeSSHKeysAdd(config::Config& cfg, const std::string& savePath,
-                           const std::string& projectID, const std::string& name,
-                           const std::string& publicKey, const std::string& privateKeyPath,
-                           std::ostream& out) {
-    client::Client c = client::New(cfg.ServerURL, cfg.APIKey);
-    auto key = c.RegisterSSHKey(projectID, name, publicKey);
+Result<> executeSSHKeysAdd(const Services& s, const SSHKeyAddOptions& options) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
+    config::Config& cfg = s.config;
+    const std::string savePath = s.configPath();
+    const std::string& privateKeyPath = options.privateKeyPath;
+    auto key = c.RegisterSSHKey(options.projectID, options.name, options.publicKey);
     if (!key) {
         return linkDuplicate(cfg, savePath, key.error(), privateKeyPath, out);
     }
@@ -91,10 +92,10 @@ Result<> executeSSHKeysAdd(config::Config& cfg, const std::string& savePath,
     return {};
 }
 
-Result<> executeSSHKeysRevoke(const std::string& serverURL, const std::string& apiKey,
-                              const std::string& projectID, const std::string& keyID,
-                              std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSSHKeysRevoke(const Services& s, const std::string& projectID,
+                              const std::string& keyID) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     if (auto revoked = c.RevokeSSHKey(projectID, keyID); !revoked) {
         return fail(revoked.error().wrap("revoke SSH key"));
     }

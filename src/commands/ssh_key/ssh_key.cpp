@@ -75,22 +75,22 @@ constexpr auto kProject =
         .completedBy(completeProjects);
 
 Result<> runList(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
-    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
+    const Services s = services(ctx);
+    auto projectID = resolveProjectID(s, ctx.args);
     if (!projectID) {
         return fail(projectID.error());
     }
-    return executeSSHKeysList(cfg.ServerURL, cfg.APIKey, *projectID, ctx.out);
+    return executeSSHKeysList(s, *projectID);
 }
 
 Result<> runAdd(cli::Context& ctx) {
-    config::Config& cfg = *session(ctx).cfg;
+    const Services s = services(ctx);
     const std::string project = ctx.flags.get(kProject);
     std::vector<std::string> selector;
     if (!project.empty()) {
         selector.push_back(project);
     }
-    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, selector, ctx.err);
+    auto projectID = resolveProjectID(s, selector);
     if (!projectID) {
         return fail(projectID.error());
     }
@@ -103,12 +103,16 @@ Result<> runAdd(cli::Context& ctx) {
     if (!publicKey) {
         return fail(publicKey.error());
     }
-    return executeSSHKeysAdd(cfg, session(ctx).savePath(), *projectID, name, *publicKey,
-                             privateKeyPathFor(keyFile), ctx.out);
+    return executeSSHKeysAdd(s, SSHKeyAddOptions{
+                                    .projectID = std::move(*projectID),
+                                    .name = std::move(name),
+                                    .publicKey = std::move(*publicKey),
+                                    .privateKeyPath = privateKeyPathFor(keyFile),
+                                });
 }
 
 Result<> runRevoke(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
+    const Services s = services(ctx);
     // Finding the project may ask the service; a key ID that no path can hold is refused
     // before that.
     if (auto fit = client::checkSegment(ctx.args.at(0)); !fit) {
@@ -118,11 +122,11 @@ Result<> runRevoke(cli::Context& ctx) {
     if (ctx.args.size() == 2) {
         selector.push_back(ctx.args[1]);
     }
-    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, selector, ctx.err);
+    auto projectID = resolveProjectID(s, selector);
     if (!projectID) {
         return fail(projectID.error());
     }
-    return executeSSHKeysRevoke(cfg.ServerURL, cfg.APIKey, *projectID, ctx.args.at(0), ctx.out);
+    return executeSSHKeysRevoke(s, *projectID, ctx.args.at(0));
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <string_view>
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
-#include "config/config.hpp"
+#include "commands/services.hpp"
 
 // The `ssh-key` group: the SSH public keys of a project, and which local private key
 // belongs to each (the configuration's ssh_keys, read by `orvex ssh`).
@@ -16,20 +15,24 @@ namespace orvex::commands {
 cli::Command sshKeyCommand();
 
 // The project's keys as a table and "Total: <service's count> key(s)".
-Result<> executeSSHKeysList(const std::string& serverURL, const std::string& apiKey,
-                            const std::string& projectID, std::ostream& out);
+Result<> executeSSHKeysList(const Services& s, const std::string& projectID);
 
-// Registers publicKey under name. With a privateKeyPath, links the key's fingerprint to
-// it in cfg and saves cfg to savePath; a key the project already has is then linked
+// What `ssh-key add` registers: publicKey under name in the project, and where its
+// private key lives ("" for nothing to link).
+struct SSHKeyAddOptions {
+    std::string projectID;
+    std::string name;
+    std::string publicKey;
+    std::string privateKeyPath;
+};
+
+// Registers the key. With a privateKeyPath, links the key's fingerprint to it in the
+// configuration and writes that back; a key the project already has is then linked
 // too, when the service's DUPLICATE_KEY message names its fingerprint.
-Result<> executeSSHKeysAdd(config::Config& cfg, const std::string& savePath,
-                           const std::string& projectID, const std::string& name,
-                           const std::string& publicKey, const std::string& privateKeyPath,
-                           std::ostream& out);
+Result<> executeSSHKeysAdd(const Services& s, const SSHKeyAddOptions& options);
 
-Result<> executeSSHKeysRevoke(const std::string& serverURL, const std::string& apiKey,
-                              const std::string& projectID, const std::string& keyID,
-                              std::ostream& out);
+Result<> executeSSHKeysRevoke(const Services& s, const std::string& projectID,
+                              const std::string& keyID);
 
 // The file's text without surrounding white space; a leading "~/" is the home directory.
 // Only a regular file of at most 1 MiB is read (readSmallFile).

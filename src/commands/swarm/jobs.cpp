@@ -41,10 +41,10 @@ Result<std::string> loadSSHKeyFile(const std::string& path) {
     return content;
 }
 
-Result<> executeSwarmRun(const std::string& serverURL, const std::string& apiKey,
-                         const std::string& swarmID, std::ostream& out,
+Result<> executeSwarmRun(const Services& s, const std::string& swarmID,
                          const SwarmRunValues& values) {
-    client::Client c = client::New(serverURL, apiKey);
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto job = c.RunSwarm(swarmID, client::SwarmRunOptions{
                                        .Command = values.command,
                                        .TimeoutSeconds = values.timeoutSeconds,
@@ -61,10 +61,10 @@ Result<> executeSwarmRun(const std::string& serverURL, const std::string& apiKey
     return {};
 }
 
-Result<> executeSwarmScatter(const std::string& serverURL, const std::string& apiKey,
-                             const std::string& swarmID, std::ostream& out,
+Result<> executeSwarmScatter(const Services& s, const std::string& swarmID,
                              const SwarmScatterValues& values) {
-    client::Client c = client::New(serverURL, apiKey);
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto job = c.ScatterSwarm(swarmID, client::ScatterOptions{
                                            .Command = values.command,
                                            .Inputs = values.inputs,
@@ -86,9 +86,9 @@ Result<> executeSwarmScatter(const std::string& serverURL, const std::string& ap
     return {};
 }
 
-Result<> executeSwarmJobStatus(const std::string& serverURL, const std::string& apiKey,
-                               const std::string& jobID, bool json, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSwarmJobStatus(const Services& s, const std::string& jobID, bool json) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto job = c.GetJobStatus(jobID);
     if (!job) {
         return fail(job.error().wrap("get job"));
@@ -106,9 +106,9 @@ Result<> executeSwarmJobStatus(const std::string& serverURL, const std::string& 
     return {};
 }
 
-Result<> executeSwarmJobResults(const std::string& serverURL, const std::string& apiKey,
-                                const std::string& jobID, bool json, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSwarmJobResults(const Services& s, const std::string& jobID, bool json) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto results = c.GetJobResults(jobID);
     if (!results) {
         return fail(results.error().wrap("get job results"));

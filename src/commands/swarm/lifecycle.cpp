@@ -43,10 +43,10 @@ void printSwarmTable(std::ostream& out, const client::ListSwarmsResponse& list) 
 
 }  // namespace
 
-Result<> executeSwarmSpawn(const std::string& serverURL, const std::string& apiKey,
-                           const std::string& projectID, std::ostream& out,
+Result<> executeSwarmSpawn(const Services& s, const std::string& projectID,
                            const SwarmSpawnValues& values) {
-    client::Client c = client::New(serverURL, apiKey);
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto spawned = c.SpawnBatch(projectID, client::SpawnBatchOptions{
                                                .Count = values.count,
                                                .BlueprintID = values.blueprint,
@@ -66,9 +66,9 @@ Result<> executeSwarmSpawn(const std::string& serverURL, const std::string& apiK
 }
 
 // The ID printed is the one typed: the reply does not name the swarm.
-Result<> executeSwarmDestroy(const std::string& serverURL, const std::string& apiKey,
-                             const std::string& swarmID, bool destroyVMs, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSwarmDestroy(const Services& s, const std::string& swarmID, bool destroyVMs) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto deleted = c.DestroySwarm(swarmID, destroyVMs);
     if (!deleted) {
         return fail(deleted.error().wrap("destroy swarm"));
@@ -80,9 +80,9 @@ Result<> executeSwarmDestroy(const std::string& serverURL, const std::string& ap
     return {};
 }
 
-Result<> executeSwarmList(const std::string& serverURL, const std::string& apiKey,
-                          const std::string& status, bool json, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSwarmList(const Services& s, const std::string& status, bool json) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto list = c.ListSwarms(status);
     if (!list) {
         return fail(list.error().wrap("list swarms"));
@@ -100,9 +100,9 @@ Result<> executeSwarmList(const std::string& serverURL, const std::string& apiKe
     return {};
 }
 
-Result<> executeSwarmShow(const std::string& serverURL, const std::string& apiKey,
-                          const std::string& swarmID, bool json, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeSwarmShow(const Services& s, const std::string& swarmID, bool json) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto swarm = c.GetSwarm(swarmID);
     if (!swarm) {
         return fail(swarm.error().wrap("get swarm"));

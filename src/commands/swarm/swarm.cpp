@@ -108,16 +108,16 @@ constexpr auto kSSHKey =
 // Handlers: the flags, then the execute function; the shell has checked the login.
 
 Result<> runSpawn(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
+    const Services s = services(ctx);
     std::string projectID = ctx.flags.get(kProject);
     if (projectID.empty()) {
-        auto resolved = resolveProjectID(cfg.ServerURL, cfg.APIKey, {}, ctx.err);
+        auto resolved = resolveProjectID(s, {});
         if (!resolved) {
             return fail(resolved.error());
         }
         projectID = std::move(*resolved);
     }
-    return executeSwarmSpawn(cfg.ServerURL, cfg.APIKey, projectID, ctx.out,
+    return executeSwarmSpawn(s, projectID,
                              SwarmSpawnValues{
                                  .count = ctx.flags.get(kCount),
                                  .blueprint = ctx.flags.get(kBlueprint),
@@ -146,8 +146,7 @@ Result<> runRun(cli::Context& ctx) {
     if (!key) {
         return fail(key.error());
     }
-    const config::Config cfg = configInEffect(ctx);
-    return executeSwarmRun(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out,
+    return executeSwarmRun(services(ctx), ctx.args.at(0),
                            SwarmRunValues{
                                .command = ctx.flags.get(kRunCommand),
                                .timeoutSeconds = ctx.flags.get(kRunTimeout),
@@ -161,8 +160,7 @@ Result<> runScatter(cli::Context& ctx) {
     if (!key) {
         return fail(key.error());
     }
-    const config::Config cfg = configInEffect(ctx);
-    return executeSwarmScatter(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out,
+    return executeSwarmScatter(services(ctx), ctx.args.at(0),
                                SwarmScatterValues{
                                    .command = ctx.flags.get(kScatterCommand),
                                    .inputs = ctx.flags.get(kInput),
@@ -172,30 +170,24 @@ Result<> runScatter(cli::Context& ctx) {
 }
 
 Result<> runDestroy(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeSwarmDestroy(cfg.ServerURL, cfg.APIKey, ctx.args.at(0),
-                               ctx.flags.get(kDestroyVMs), ctx.out);
+    return executeSwarmDestroy(services(ctx), ctx.args.at(0), ctx.flags.get(kDestroyVMs));
 }
 
 Result<> runList(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeSwarmList(cfg.ServerURL, cfg.APIKey, ctx.flags.get(kStatus), ctx.flags.get(kJSON),
-                            ctx.out);
+    return executeSwarmList(services(ctx), ctx.flags.get(kStatus), ctx.flags.get(kJSON));
 }
 
 Result<> runShow(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
-    return executeSwarmShow(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.flags.get(kJSON),
-                            ctx.out);
+    return executeSwarmShow(services(ctx), ctx.args.at(0), ctx.flags.get(kJSON));
 }
 
 Result<> runJob(cli::Context& ctx) {
-    const config::Config cfg = configInEffect(ctx);
+    const Services s = services(ctx);
     const bool json = ctx.flags.get(kJSON);
     if (ctx.flags.get(kResults)) {
-        return executeSwarmJobResults(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), json, ctx.out);
+        return executeSwarmJobResults(s, ctx.args.at(0), json);
     }
-    return executeSwarmJobStatus(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), json, ctx.out);
+    return executeSwarmJobStatus(s, ctx.args.at(0), json);
 }
 
 cli::Command swarmSpawnCommand() {

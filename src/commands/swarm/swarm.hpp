@@ -1,16 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "base/error.hpp"
 #include "cli/command.hpp"
+#include "commands/services.hpp"
 
 // The `swarm` group: create, list, show and delete swarms, and run jobs on their VMs.
-// Each execute function builds its own client from serverURL and apiKey and makes one
-// request (spawn may first ask which project is meant).
+// Each execute function makes one request (spawn's handler may first ask which project
+// is meant).
 namespace orvex::commands {
 
 cli::Command swarmCommand();
@@ -39,26 +39,18 @@ struct SwarmScatterValues {
     std::string privateKey;
 };
 
-Result<> executeSwarmSpawn(const std::string& serverURL, const std::string& apiKey,
-                           const std::string& projectID, std::ostream& out,
+Result<> executeSwarmSpawn(const Services& s, const std::string& projectID,
                            const SwarmSpawnValues& values);
-Result<> executeSwarmDestroy(const std::string& serverURL, const std::string& apiKey,
-                             const std::string& swarmID, bool destroyVMs, std::ostream& out);
-Result<> executeSwarmList(const std::string& serverURL, const std::string& apiKey,
-                          const std::string& status, bool json, std::ostream& out);
-Result<> executeSwarmShow(const std::string& serverURL, const std::string& apiKey,
-                          const std::string& swarmID, bool json, std::ostream& out);
+Result<> executeSwarmDestroy(const Services& s, const std::string& swarmID, bool destroyVMs);
+Result<> executeSwarmList(const Services& s, const std::string& status, bool json);
+Result<> executeSwarmShow(const Services& s, const std::string& swarmID, bool json);
 
-Result<> executeSwarmRun(const std::string& serverURL, const std::string& apiKey,
-                         const std::string& swarmID, std::ostream& out,
+Result<> executeSwarmRun(const Services& s, const std::string& swarmID,
                          const SwarmRunValues& values);
-Result<> executeSwarmScatter(const std::string& serverURL, const std::string& apiKey,
-                             const std::string& swarmID, std::ostream& out,
+Result<> executeSwarmScatter(const Services& s, const std::string& swarmID,
                              const SwarmScatterValues& values);
-Result<> executeSwarmJobStatus(const std::string& serverURL, const std::string& apiKey,
-                               const std::string& jobID, bool json, std::ostream& out);
-Result<> executeSwarmJobResults(const std::string& serverURL, const std::string& apiKey,
-                                const std::string& jobID, bool json, std::ostream& out);
+Result<> executeSwarmJobStatus(const Services& s, const std::string& jobID, bool json);
+Result<> executeSwarmJobResults(const Services& s, const std::string& jobID, bool json);
 
 // The private key file at path, byte for byte; the path is taken literally (no ~). Only
 // a regular file of at most 1 MiB is read (readSmallFile). Errors name the

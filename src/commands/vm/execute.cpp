@@ -47,9 +47,9 @@ void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostr
 
 }  // namespace
 
-Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey,
-                        std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeVMsList(const Services& s) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     // The rows go into the table as the VMs arrive: a long listing is never held as
     // records. Nothing is written before the whole reply has been decoded.
     text::Table table(out);
@@ -75,11 +75,10 @@ Result<> executeVMsList(const std::string& serverURL, const std::string& apiKey,
     return {};
 }
 
-Result<> executeVMsSpawn(const std::string& serverURL, const std::string& apiKey,
-                         const std::string& projectID, const std::string& blueprint,
-                         const std::string& tier, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
-    auto spawned = c.SpawnVM(projectID, blueprint, tier);
+Result<> executeVMsSpawn(const Services& s, const VMSpawnOptions& options) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
+    auto spawned = c.SpawnVM(options.projectID, options.blueprint, options.tier);
     if (!spawned) {
         return fail(spawned.error().wrap("spawn VM"));
     }
@@ -100,9 +99,9 @@ Result<> executeVMsSpawn(const std::string& serverURL, const std::string& apiKey
     return {};
 }
 
-Result<> executeVMsDelete(const std::string& serverURL, const std::string& apiKey,
-                          const std::string& vmID, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeVMsDelete(const Services& s, const std::string& vmID) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     if (auto deleted = c.DeleteVM(vmID); !deleted) {
         return fail(deleted.error().wrap("delete VM"));
     }
@@ -110,9 +109,9 @@ Result<> executeVMsDelete(const std::string& serverURL, const std::string& apiKe
     return {};
 }
 
-Result<> executeVMsFreeze(const std::string& serverURL, const std::string& apiKey,
-                          const std::string& vmID, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeVMsFreeze(const Services& s, const std::string& vmID) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto frozen = c.FreezeVM(vmID);
     if (!frozen) {
         return fail(frozen.error().wrap("freeze VM"));
@@ -122,9 +121,9 @@ Result<> executeVMsFreeze(const std::string& serverURL, const std::string& apiKe
     return {};
 }
 
-Result<> executeVMsThaw(const std::string& serverURL, const std::string& apiKey,
-                        const std::string& vmID, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeVMsThaw(const Services& s, const std::string& vmID) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto thawed = c.ThawVM(vmID);
     if (!thawed) {
         return fail(thawed.error().wrap("thaw VM"));
@@ -137,9 +136,9 @@ Result<> executeVMsThaw(const std::string& serverURL, const std::string& apiKey,
     return {};
 }
 
-Result<> executeVMsShow(const std::string& serverURL, const std::string& apiKey,
-                        const std::string& vmID, std::ostream& out) {
-    client::Client c = client::New(serverURL, apiKey);
+Result<> executeVMsShow(const Services& s, const std::string& vmID) {
+    client::Client c = s.client();
+    std::ostream& out = s.out;
     auto vm = c.GetVM(vmID);
     if (!vm) {
         return fail(vm.error().wrap("get VM"));

@@ -1,5 +1,6 @@
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
@@ -75,29 +76,27 @@ constexpr auto kBlueprint =
 constexpr auto kTier =
     cli::Opt<std::string>{"tier", "Resource tier (e.g., small, medium)"}.completedBy(completeTiers);
 
-Result<> runList(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
-    return executeVMsList(cfg.ServerURL, cfg.APIKey, ctx.out);
-}
+Result<> runList(cli::Context& ctx) { return executeVMsList(services(ctx)); }
 
 Result<> runSpawn(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
-    auto projectID = resolveProjectID(cfg.ServerURL, cfg.APIKey, ctx.args, ctx.err);
+    const Services s = services(ctx);
+    auto projectID = resolveProjectID(s, ctx.args);
     if (!projectID) {
         return fail(projectID.error());
     }
-    return executeVMsSpawn(cfg.ServerURL, cfg.APIKey, *projectID, ctx.flags.get(kBlueprint),
-                           ctx.flags.get(kTier), ctx.out);
+    return executeVMsSpawn(s, VMSpawnOptions{
+                                  .projectID = std::move(*projectID),
+                                  .blueprint = ctx.flags.get(kBlueprint),
+                                  .tier = ctx.flags.get(kTier),
+                              });
 }
 
 // The handlers that act on one VM named by the only argument.
-using VMAction = Result<> (*)(const std::string&, const std::string&, const std::string&,
-                              std::ostream&);
+using VMAction = Result<> (*)(const Services&, const std::string&);
 
 template <VMAction action>
 Result<> runOnVM(cli::Context& ctx) {
-    const auto& cfg = *session(ctx).cfg;
-    return action(cfg.ServerURL, cfg.APIKey, ctx.args.at(0), ctx.out);
+    return action(services(ctx), ctx.args.at(0));
 }
 
 }  // namespace
