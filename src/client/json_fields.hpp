@@ -11,6 +11,17 @@
 
 namespace orvex::json {
 
+template <class T>
+struct JsonTypeOf<client::List<T>> {
+    static constexpr JsonType type = jsonListType<T, JsonListOps<client::List<T>, T>>();
+};
+
+// Decoded like a List; there are no items to write.
+template <class T>
+struct JsonTypeOf<client::ItemStream<T>> {
+    static constexpr JsonType type = jsonListType<T, JsonStreamOps<client::ItemStream<T>, T>>();
+};
+
 constexpr JsonOmit kOmitEmpty = JsonOmit::WhenEmpty;
 
 // Account and API keys.
