@@ -1,9 +1,9 @@
 #pragma once
 
 // How the records look as JSON, described once per record as a table of {JSON key,
-// member pointer} (client/json_fields.hpp) and turned by the templates here into plain data
-// that the decoder and the writers walk at run time. So one decoder serves every record,
-// and adding a member to a record is one line in its table.
+// member pointer} (by the layer that holds the records) and turned by the templates here
+// into plain data that the decoder and the writers walk at run time. So one decoder serves every
+// record, and adding a member to a record is one line in its table.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,8 +49,8 @@ struct JsonType {
     void (*finished)(void* list) = nullptr;
 };
 
-// The table of a record: specialised in client/json_fields.hpp as
-//   template <> struct JsonFields<R> { static constexpr JsonField list[] = {...}; };
+// The table of a record: specialised by the layer that holds the records, to give
+//   static constexpr JsonField list[] = {jsonField<&R::Member>("key"), ...};
 template <class R>
 struct JsonFields;
 
