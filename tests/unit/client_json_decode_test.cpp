@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/client.hpp"
 #include "client/json_decode.hpp"
 #include "client_json_testutil.hpp"
 #include "json/decode.hpp"
