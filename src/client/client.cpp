@@ -25,9 +25,12 @@ Result<> Client::postNoAuth(const std::string& path, const std::string& jsonBody
 }
 
 Result<> Client::delete_(const std::string& path) {
-    // A successful reply's body is not read: nothing in it, nor its end, matters.
+    return doRequestUnread(Request{"DELETE", path, std::nullopt, true});
+}
+
+Result<> Client::doRequestUnread(const Request& request) {
     const BodyDecoder unwanted;
-    auto response = doRequestRaw(Request{"DELETE", path, std::nullopt, true}, &unwanted);
+    auto response = doRequestRaw(request, &unwanted);
     if (!response) {
         return fail(response.error());
     }

@@ -43,7 +43,7 @@ public:
     // Tests and completions shorten it; the commands always use the default.
     void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
 
-    // The request helpers every operation goes through.
+    // Plain requests by method, with or without the key.
     Result<> get(const std::string& path, const BodyDecoder& result);
     Result<> getNoAuth(const std::string& path, const BodyDecoder& result);
     Result<> post(const std::string& path, const std::string& jsonBody, const BodyDecoder& result);
@@ -51,59 +51,16 @@ public:
                         const BodyDecoder& result);
     Result<> delete_(const std::string& path);  // "delete" is a keyword here
 
-    // Account and API keys.
-    Result<MeResponse> GetMe();
-    Result<SignupResponse> Signup(const std::string& email, const std::string& password);
-    Result<VerifyResponse> Verify(const std::string& email, const std::string& code);
-    Result<LoginResponse> Login(const std::string& email, const std::string& password);
-    Result<MessageResponse> PasswordReset(const std::string& email);
-    Result<MessageResponse> PasswordResetConfirm(const std::string& email, const std::string& code,
-                                                 const std::string& newPassword);
-    Result<ListKeysResponse> ListKeys();
-    Result<CreateKeyResponse> CreateKey(const std::string& name);
-    Result<> RevokeKey(const std::string& keyID);
-
-    // Projects, VMs and SSH keys.
-    Result<ListProjectsResponse> ListProjects();
-    Result<ProjectResponse> CreateProject(const std::string& name, int64_t quotaMaxVMs);
-    Result<> DeleteProject(const std::string& projectID);
-    Result<ListVMsResponse> ListVMs();
-    // The same listing with each VM handed to `each` as it arrives and none kept;
-    // `restart` is told when the VMs so far no longer count (ItemStream).
-    Result<ListVMsStream> ListVMs(std::function<void(const VMResponse&)> each,
-                                  std::function<void()> restart);
-    Result<SpawnVMResponse> SpawnVM(const std::string& projectID, const std::string& blueprint,
-                                    const std::string& tier);
-    Result<VMResponse> GetVM(const std::string& vmID);
-    Result<FreezeVMResponse> FreezeVM(const std::string& vmID);
-    Result<ThawVMResponse> ThawVM(const std::string& vmID);
-    Result<> DeleteVM(const std::string& vmID);
-    Result<ListSSHKeysResponse> ListSSHKeys(const std::string& projectID);
-    Result<SSHKeyResponse> RegisterSSHKey(const std::string& projectID, const std::string& name,
-                                          const std::string& publicKey);
-    Result<> RevokeSSHKey(const std::string& projectID, const std::string& keyID);
-
-    // Swarms and jobs.
-    Result<SpawnBatchResponse> SpawnBatch(const std::string& projectID, SpawnBatchOptions opts);
-    Result<SwarmRunResponse> RunSwarm(const std::string& swarmID, SwarmRunOptions opts);
-    Result<ScatterResponse> ScatterSwarm(const std::string& swarmID, ScatterOptions opts);
-    Result<SwarmDeleteResponse> DestroySwarm(const std::string& swarmID, bool destroyVMs);
-    Result<ListSwarmsResponse> ListSwarms(const std::string& status);
-    Result<SwarmResponse> GetSwarm(const std::string& swarmID);
-    Result<JobStatusResponse> GetJobStatus(const std::string& jobID);
-    Result<JobResultsResponse> GetJobResults(const std::string& jobID);
-
-    // Catalogue, balance and usage.
-    Result<ListBlueprintsResponse> ListBlueprints();
-    Result<BlueprintResponse> GetBlueprint(const std::string& id);
-    Result<ListTiersResponse> ListTiers();
-    Result<TierResponse> GetTier(const std::string& id);
-    Result<BalanceResponse> GetBalance();
-    Result<BalanceTransactionsResponse> GetBalanceTransactions(int64_t limit, int64_t offset);
-    Result<ListUsageResponse> ListUsage(const std::string& since, const std::string& until);
+    // The operations of the service (client/operations.hpp): GetMe, ListVMs, ...
+#define ORVEX_OPERATION(Reply, Name, Parameters, ...) Result<Reply> Name Parameters;
+#include "client/operations.hpp"
+#undef ORVEX_OPERATION
 
     // Adds the key header, sends, and hands the reply to handleResponse.
     Result<> doRequest(const Request& request, const BodyDecoder& result);
+    // Adds the key header and sends; a successful reply's body is not read (nothing in it,
+    // nor its end, matters), an error reply is the APIError of parseError.
+    Result<> doRequestUnread(const Request& request);
     // Adds the key header and sends; the reply whatever its status. A successful reply's
     // body goes to `stream`, when given, as it arrives (an empty one: it is not read).
     Result<Response> doRequestRaw(const Request& request, const BodyDecoder* stream = nullptr);

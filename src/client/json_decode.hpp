@@ -37,15 +37,4 @@ http::BodyDecoder decodeInto(R& out) {
     return bodyDecoder(json::jsonTypeOf<R>(), &out);
 }
 
-// Runs a request helper (given as a callable taking the BodyDecoder) and returns the
-// record it decoded, or its error unchanged.
-template <class R, class Send>
-Result<R> receive(Send&& send) {
-    R out;
-    if (auto sent = std::forward<Send>(send)(decodeInto(out)); !sent) {
-        return std::unexpected(std::move(sent.error()));
-    }
-    return out;
-}
-
 }  // namespace orvex::client
