@@ -1,10 +1,14 @@
 #include "client/client.hpp"
+#include "http/message.hpp"
 
 #include "http/transport.hpp"
 #include "text/quote.hpp"
 #include "text/secrets.hpp"
 
 namespace orvex::client {
+
+using http::BodyDecoder;
+using http::Response;
 
 Result<> Client::get(const std::string& path, const BodyDecoder& result) {
     return doRequest(Request{"GET", path, std::nullopt, true}, result);

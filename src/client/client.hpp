@@ -14,7 +14,13 @@
 #include "client/records/catalogue.hpp"
 #include "client/records/projects.hpp"
 #include "client/records/swarm.hpp"
-#include "http/message.hpp"
+
+// The transport's types, named only by the request helpers: a file that merely calls
+// operations never sees them.
+namespace orvex::http {
+struct BodyDecoder;
+struct Response;
+}  // namespace orvex::http
 
 namespace orvex::client {
 
@@ -25,11 +31,6 @@ struct Request {
     std::optional<std::string> body;  // JSON text, sent with Content-Type: application/json
     bool withKey = true;              // false for the no-auth helpers
 };
-
-// The reply types of the transport, under the names the operations use.
-using http::BodyDecoder;
-using http::kHeldBodyLimit;
-using http::Response;
 
 // One per command run, built by New; talks to the service at baseURL with apiKey.
 class Client {
@@ -44,11 +45,12 @@ public:
     void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
 
     // Plain requests by method, with or without the key.
-    Result<> get(const std::string& path, const BodyDecoder& result);
-    Result<> getNoAuth(const std::string& path, const BodyDecoder& result);
-    Result<> post(const std::string& path, const std::string& jsonBody, const BodyDecoder& result);
+    Result<> get(const std::string& path, const http::BodyDecoder& result);
+    Result<> getNoAuth(const std::string& path, const http::BodyDecoder& result);
+    Result<> post(const std::string& path, const std::string& jsonBody,
+                  const http::BodyDecoder& result);
     Result<> postNoAuth(const std::string& path, const std::string& jsonBody,
-                        const BodyDecoder& result);
+                        const http::BodyDecoder& result);
     Result<> delete_(const std::string& path);  // "delete" is a keyword here
 
     // The operations of the service (client/operations.hpp): GetMe, ListVMs, ...
@@ -57,13 +59,14 @@ public:
 #undef ORVEX_OPERATION
 
     // Adds the key header, sends, and hands the reply to handleResponse.
-    Result<> doRequest(const Request& request, const BodyDecoder& result);
+    Result<> doRequest(const Request& request, const http::BodyDecoder& result);
     // Adds the key header and sends; a successful reply's body is not read (nothing in it,
     // nor its end, matters), an error reply is the APIError of parseError.
     Result<> doRequestUnread(const Request& request);
     // Adds the key header and sends; the reply whatever its status. A successful reply's
     // body goes to `stream`, when given, as it arrives (an empty one: it is not read).
-    Result<Response> doRequestRaw(const Request& request, const BodyDecoder* stream = nullptr);
+    Result<http::Response> doRequestRaw(const Request& request,
+                                        const http::BodyDecoder* stream = nullptr);
 
 private:
     std::string baseURL_;
@@ -80,12 +83,12 @@ inline Client New(std::string baseURL, std::string apiKey) {
 // "decode response: <reason>". A transfer that failed once the reply had begun is no
 // failure when the first JSON value of the body arrived whole, and the transfer's error
 // when it did not.
-Result<> handleResponse(const Response& response, const BodyDecoder& result);
+Result<> handleResponse(const http::Response& response, const http::BodyDecoder& result);
 
 // The service's error reply as an APIError: its "error" member, else the body text as
-// received (with a note when it was cut at kHeldBodyLimit), else the status code's
+// received (with a note when it was cut at http::kHeldBodyLimit), else the status code's
 // reason phrase. A body whose transfer failed counts as far as it arrived.
-APIError parseError(const Response& response);
+APIError parseError(const http::Response& response);
 
 // An ID or value from the user as one path segment or one query value: letters, digits,
 // '-', '_', '.', '~' stay, every other byte is percent-encoded.
