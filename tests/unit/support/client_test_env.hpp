@@ -10,8 +10,8 @@
 
 #include "base/error.hpp"
 #include "client/client.hpp"
-#include "http/message.hpp"
 #include "config_testutil.hpp"
+#include "http/message.hpp"
 
 // Shared by the http_transport_*_test.cpp files.
 namespace orvex::testsupport {
