@@ -1,9 +1,14 @@
 #include "client/client.hpp"
+#include "http/message.hpp"
+#include "http/transport.hpp"
 
 #include "text/quote.hpp"
 #include "text/secrets.hpp"
 
 namespace orvex::client {
+
+using http::BodyDecoder;
+using http::Response;
 
 Result<> Client::get(const std::string& path, const BodyDecoder& result) {
     return doRequest(Request{"GET", path, std::nullopt, true}, result);
@@ -24,9 +29,12 @@ Result<> Client::postNoAuth(const std::string& path, const std::string& jsonBody
 }
 
 Result<> Client::delete_(const std::string& path) {
-    // A successful reply's body is not read: nothing in it, nor its end, matters.
+    return doRequestUnread(Request{"DELETE", path, std::nullopt, true});
+}
+
+Result<> Client::doRequestUnread(const Request& request) {
     const BodyDecoder unwanted;
-    auto response = doRequestRaw(Request{"DELETE", path, std::nullopt, true}, &unwanted);
+    auto response = doRequestRaw(request, &unwanted);
     if (!response) {
         return fail(response.error());
     }

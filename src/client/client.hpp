@@ -15,7 +15,13 @@
 #include "client/records/projects.hpp"
 #include "client/records/swarm.hpp"
 #include "client/transport.hpp"
-#include "http/message.hpp"
+
+// The transport's types, named only by the request helpers: a file that merely calls
+// operations never sees them.
+namespace orvex::http {
+struct BodyDecoder;
+struct Response;
+}  // namespace orvex::http
 
 namespace orvex::client {
 
@@ -26,11 +32,6 @@ struct Request {
     std::optional<std::string> body;  // JSON text, sent with Content-Type: application/json
     bool withKey = true;              // false for the no-auth helpers
 };
-
-// The reply types of the transport, under the names the operations use.
-using http::BodyDecoder;
-using http::kHeldBodyLimit;
-using http::Response;
 
 // Talks to the service at baseURL with apiKey, through the transport it is given: the
 // network unless a test puts a stand-in there.
@@ -45,70 +46,29 @@ public:
     // Tests and completions shorten it; the commands always use the default.
     void setTimeout(std::chrono::milliseconds t) { timeout_ = t; }
 
-    // The request helpers every operation goes through.
-    Result<> get(const std::string& path, const BodyDecoder& result);
-    Result<> getNoAuth(const std::string& path, const BodyDecoder& result);
-    Result<> post(const std::string& path, const std::string& jsonBody, const BodyDecoder& result);
+    // Plain requests by method, with or without the key.
+    Result<> get(const std::string& path, const http::BodyDecoder& result);
+    Result<> getNoAuth(const std::string& path, const http::BodyDecoder& result);
+    Result<> post(const std::string& path, const std::string& jsonBody,
+                  const http::BodyDecoder& result);
     Result<> postNoAuth(const std::string& path, const std::string& jsonBody,
-                        const BodyDecoder& result);
+                        const http::BodyDecoder& result);
     Result<> delete_(const std::string& path);  // "delete" is a keyword here
 
-    // Account and API keys.
-    Result<MeResponse> GetMe();
-    Result<SignupResponse> Signup(const std::string& email, const std::string& password);
-    Result<VerifyResponse> Verify(const std::string& email, const std::string& code);
-    Result<LoginResponse> Login(const std::string& email, const std::string& password);
-    Result<MessageResponse> PasswordReset(const std::string& email);
-    Result<MessageResponse> PasswordResetConfirm(const std::string& email, const std::string& code,
-                                                 const std::string& newPassword);
-    Result<ListKeysResponse> ListKeys();
-    Result<CreateKeyResponse> CreateKey(const std::string& name);
-    Result<> RevokeKey(const std::string& keyID);
-
-    // Projects, VMs and SSH keys.
-    Result<ListProjectsResponse> ListProjects();
-    Result<ProjectResponse> CreateProject(const std::string& name, int64_t quotaMaxVMs);
-    Result<> DeleteProject(const std::string& projectID);
-    Result<ListVMsResponse> ListVMs();
-    // The same listing with each VM handed to `each` as it arrives and none kept;
-    // `restart` is told when the VMs so far no longer count (ItemStream).
-    Result<ListVMsStream> ListVMs(std::function<void(const VMResponse&)> each,
-                                  std::function<void()> restart);
-    Result<SpawnVMResponse> SpawnVM(const std::string& projectID, const std::string& blueprint,
-                                    const std::string& tier);
-    Result<VMResponse> GetVM(const std::string& vmID);
-    Result<FreezeVMResponse> FreezeVM(const std::string& vmID);
-    Result<ThawVMResponse> ThawVM(const std::string& vmID);
-    Result<> DeleteVM(const std::string& vmID);
-    Result<ListSSHKeysResponse> ListSSHKeys(const std::string& projectID);
-    Result<SSHKeyResponse> RegisterSSHKey(const std::string& projectID, const std::string& name,
-                                          const std::string& publicKey);
-    Result<> RevokeSSHKey(const std::string& projectID, const std::string& keyID);
-
-    // Swarms and jobs.
-    Result<SpawnBatchResponse> SpawnBatch(const std::string& projectID, SpawnBatchOptions opts);
-    Result<SwarmRunResponse> RunSwarm(const std::string& swarmID, SwarmRunOptions opts);
-    Result<ScatterResponse> ScatterSwarm(const std::string& swarmID, ScatterOptions opts);
-    Result<SwarmDeleteResponse> DestroySwarm(const std::string& swarmID, bool destroyVMs);
-    Result<ListSwarmsResponse> ListSwarms(const std::string& status);
-    Result<SwarmResponse> GetSwarm(const std::string& swarmID);
-    Result<JobStatusResponse> GetJobStatus(const std::string& jobID);
-    Result<JobResultsResponse> GetJobResults(const std::string& jobID);
-
-    // Catalogue, balance and usage.
-    Result<ListBlueprintsResponse> ListBlueprints();
-    Result<BlueprintResponse> GetBlueprint(const std::string& id);
-    Result<ListTiersResponse> ListTiers();
-    Result<TierResponse> GetTier(const std::string& id);
-    Result<BalanceResponse> GetBalance();
-    Result<BalanceTransactionsResponse> GetBalanceTransactions(int64_t limit, int64_t offset);
-    Result<ListUsageResponse> ListUsage(const std::string& since, const std::string& until);
+    // The operations of the service (client/operations.hpp): GetMe, ListVMs, ...
+#define ORVEX_OPERATION(Reply, Name, Parameters, ...) Result<Reply> Name Parameters;
+#include "client/operations.hpp"
+#undef ORVEX_OPERATION
 
     // Adds the key header, sends, and hands the reply to handleResponse.
-    Result<> doRequest(const Request& request, const BodyDecoder& result);
+    Result<> doRequest(const Request& request, const http::BodyDecoder& result);
+    // Adds the key header and sends; a successful reply's body is not read (nothing in it,
+    // nor its end, matters), an error reply is the APIError of parseError.
+    Result<> doRequestUnread(const Request& request);
     // Adds the key header and sends; the reply whatever its status. A successful reply's
     // body goes to `stream`, when given, as it arrives (an empty one: it is not read).
-    Result<Response> doRequestRaw(const Request& request, const BodyDecoder* stream = nullptr);
+    Result<http::Response> doRequestRaw(const Request& request,
+                                        const http::BodyDecoder* stream = nullptr);
 
 private:
     std::string baseURL_;
@@ -126,12 +86,12 @@ inline Client New(std::string baseURL, std::string apiKey) {
 // "decode response: <reason>". A transfer that failed once the reply had begun is no
 // failure when the first JSON value of the body arrived whole, and the transfer's error
 // when it did not.
-Result<> handleResponse(const Response& response, const BodyDecoder& result);
+Result<> handleResponse(const http::Response& response, const http::BodyDecoder& result);
 
 // The service's error reply as an APIError: its "error" member, else the body text as
-// received (with a note when it was cut at kHeldBodyLimit), else the status code's
+// received (with a note when it was cut at http::kHeldBodyLimit), else the status code's
 // reason phrase. A body whose transfer failed counts as far as it arrived.
-APIError parseError(const Response& response);
+APIError parseError(const http::Response& response);
 
 // An ID or value from the user as one path segment or one query value: letters, digits,
 // '-', '_', '.', '~' stay, every other byte is percent-encoded.

@@ -102,6 +102,9 @@ Result<std::string> encodeRecord(const R& record) {
 std::string encodeBody(const BodyMap& members) {
     std::string out = "{";
     for (const auto& [name, value] : members) {
+        if (std::holds_alternative<std::monostate>(value)) {
+            continue;
+        }
         if (out.size() > 1) {
             out += ',';
         }
@@ -116,6 +119,12 @@ std::string encodeBody(const BodyMap& members) {
     out += '}';
     return out;
 }
+
+BodyValue unlessEmpty(const std::string& value) {
+    return value.empty() ? BodyValue() : BodyValue(value);
+}
+
+BodyValue ifPositive(int64_t value) { return value > 0 ? BodyValue(value) : BodyValue(); }
 
 Result<std::string> encodeBody(const SpawnBatchOptions& opts) { return encodeRecord(opts); }
 

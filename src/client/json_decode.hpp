@@ -4,9 +4,14 @@
 #include <utility>
 
 #include "base/error.hpp"
-#include "client/client.hpp"
+#include "client/json_fields.hpp"
+#include "http/message.hpp"
+#include "json/decode.hpp"
 
 namespace orvex::client {
+
+// A BodyDecoder into the record at `out` that `type` describes; `out` must outlive it.
+http::BodyDecoder bodyDecoder(const json::JsonType& type, void* out);
 
 // Decodes a reply body into a fresh record R. The body is one JSON value and whatever
 // follows it is ignored; members the record does not have are skipped, missing or null
@@ -15,24 +20,21 @@ namespace orvex::client {
 // A member of the wrong type fails with a reason that names it, such as
 //   json: cannot unmarshal string into field "vms[2].memory_mb" of type integer
 // an empty or cut-off body with "unexpected end of JSON input", and invalid JSON with the
-// problem and its byte offset. Defined for every response record.
+// problem and its byte offset. Works for every record with a field table.
 template <class R>
-Result<R> decodeJSON(std::string_view body);
+Result<R> decodeJSON(std::string_view body) {
+    R out;
+    if (auto decoded = json::decodeRecord(body, json::jsonTypeOf<R>(), &out); !decoded) {
+        return std::unexpected(std::move(decoded.error()));
+    }
+    return out;
+}
 
 // A BodyDecoder for the request helpers that decodes the reply into `out` as decodeJSON
 // does; `out` must outlive the request.
 template <class R>
-BodyDecoder decodeInto(R& out);
-
-// Runs a request helper (given as a callable taking the BodyDecoder) and returns the
-// record it decoded, or its error unchanged.
-template <class R, class Send>
-Result<R> receive(Send&& send) {
-    R out;
-    if (auto sent = std::forward<Send>(send)(decodeInto(out)); !sent) {
-        return std::unexpected(std::move(sent.error()));
-    }
-    return out;
+http::BodyDecoder decodeInto(R& out) {
+    return bodyDecoder(json::jsonTypeOf<R>(), &out);
 }
 
 }  // namespace orvex::client

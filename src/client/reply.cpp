@@ -1,9 +1,13 @@
 // Turning a reply into a record or an error: handleResponse and parseError.
 #include "client/client.hpp"
 #include "client/error_object.hpp"
+#include "http/message.hpp"
 #include "http/transport_reason_phrase.hpp"
 
 namespace orvex::client {
+
+using http::BodyDecoder;
+using http::Response;
 
 APIError parseError(const Response& response) {
     ErrorObject object = readErrorObject(response.body);

@@ -1,5 +1,7 @@
 #include "client/transport.hpp"
 
+#include "http/transport.hpp"
+
 namespace orvex::client {
 
 namespace {

@@ -1,7 +1,13 @@
 #pragma once
 
 #include "base/error.hpp"
-#include "http/transport.hpp"
+
+// What a transport takes and gives: only the transports themselves and the request
+// helpers of Client look inside.
+namespace orvex::http {
+struct Response;
+struct Transfer;
+}  // namespace orvex::http
 
 namespace orvex::client {
 

@@ -1,11 +1,9 @@
 #include "commands/balance_output.hpp"
 
-#include "client/json_output.hpp"
+#include "client/json_document.hpp"
 
-namespace orvex::commands {
+namespace orvex::client {
 
-Result<> writeJSON(std::ostream& out, const BalanceOutput& r) {
-    return client::writeJSONDocument(out, json::jsonTypeOf<BalanceOutput>(), &r);
-}
+template Result<> writeJSON(std::ostream&, const commands::BalanceOutput&);
 
-}  // namespace orvex::commands
+}  // namespace orvex::client

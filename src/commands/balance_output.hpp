@@ -1,14 +1,13 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 
-#include "base/error.hpp"
-#include "json/list.hpp"
-#include "json/schema.hpp"
+#include "client/records/fields.hpp"
+#include "client/records/list.hpp"
 
 // The record `balance --json` writes, made by the command from the service's two
-// replies, with its field table.
+// replies, with its field table; its writer is client::writeJSON, instantiated in
+// balance_output.cpp.
 namespace orvex::commands {
 
 // One transaction of `balance --json`, as received (no sign applied, nothing shortened).
@@ -19,6 +18,12 @@ struct TransactionOutput {
     std::string Description;
     std::string CreatedAt;
 
+    using Fields = client::FieldTable<client::Field<&TransactionOutput::ID, "id">,
+                                      client::Field<&TransactionOutput::Type, "type">,
+                                      client::Field<&TransactionOutput::Amount, "amount">,
+                                      client::Field<&TransactionOutput::Description, "description">,
+                                      client::Field<&TransactionOutput::CreatedAt, "created_at">>;
+
     bool operator==(const TransactionOutput&) const = default;
 };
 
@@ -27,39 +32,14 @@ struct BalanceOutput {
     std::string ProjectID;
     double Balance = 0;
     std::string UpdatedAt;
-    json::List<TransactionOutput> Transactions;
+    client::List<TransactionOutput> Transactions;
+
+    using Fields = client::FieldTable<client::Field<&BalanceOutput::ProjectID, "project_id">,
+                                      client::Field<&BalanceOutput::Balance, "balance">,
+                                      client::Field<&BalanceOutput::UpdatedAt, "updated_at">,
+                                      client::Field<&BalanceOutput::Transactions, "transactions">>;
 
     bool operator==(const BalanceOutput&) const = default;
 };
 
-// The document, as client::writeJSON writes the service's records.
-Result<> writeJSON(std::ostream& out, const BalanceOutput& r);
-
 }  // namespace orvex::commands
-
-namespace orvex::json {
-
-template <>
-struct JsonFields<commands::TransactionOutput> {
-    using R = commands::TransactionOutput;
-    static constexpr JsonField list[] = {
-        jsonField<&R::ID>("id"),
-        jsonField<&R::Type>("type"),
-        jsonField<&R::Amount>("amount"),
-        jsonField<&R::Description>("description"),
-        jsonField<&R::CreatedAt>("created_at"),
-    };
-};
-
-template <>
-struct JsonFields<commands::BalanceOutput> {
-    using R = commands::BalanceOutput;
-    static constexpr JsonField list[] = {
-        jsonField<&R::ProjectID>("project_id"),
-        jsonField<&R::Balance>("balance"),
-        jsonField<&R::UpdatedAt>("updated_at"),
-        jsonField<&R::Transactions>("transactions"),
-    };
-};
-
-}  // namespace orvex::json

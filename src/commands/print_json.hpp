@@ -10,12 +10,11 @@ namespace orvex::commands {
 
 // Writes a record as the one JSON document of a --json option. Its failure is returned
 // as it is, without a context of the command's. The document escapes its strings itself
-// and goes out byte for byte as written. The writer is the one declared beside the
-// record: the client's for a reply, a command's for a record of its own.
+// and goes out byte for byte as written.
 template <class Record>
 Result<> printJSON(std::ostream& out, const Record& record) {
     const term::VerbatimOutput verbatim(out);
-    return writeJSON(out, record);
+    return client::writeJSON(out, record);
 }
 
 }  // namespace orvex::commands

@@ -1,9 +1,9 @@
 #pragma once
 
 // How the records look as JSON, described once per record as a table of {JSON key,
-// member pointer} (client/json_fields.hpp) and turned by the templates here into plain data
-// that the decoder and the writers walk at run time. So one decoder serves every record,
-// and adding a member to a record is one line in its table.
+// member pointer} (by the layer that holds the records) and turned by the templates here
+// into plain data that the decoder and the writers walk at run time. So one decoder serves every
+// record, and adding a member to a record is one line in its table.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "json/list.hpp"
 
 namespace orvex::json {
 
@@ -39,7 +37,7 @@ struct JsonType {
     const JsonField* fields = nullptr;
     std::size_t fieldCount = 0;
 
-    // Lists: the element type and how to reach a List<T> through a void pointer.
+    // Lists: the element type and how to reach the list through a void pointer.
     const JsonType* element = nullptr;
     std::size_t itemSize = 0;  // what an element costs the list it is kept in; 0 when none is kept
     void* (*append)(void* list) = nullptr;              // adds an empty element, returns it
@@ -51,8 +49,8 @@ struct JsonType {
     void (*finished)(void* list) = nullptr;
 };
 
-// The table of a record: specialised in client/json_fields.hpp as
-//   template <> struct JsonFields<R> { static constexpr JsonField list[] = {...}; };
+// The table of a record: specialised by the layer that holds the records, to give
+//   static constexpr JsonField list[] = {jsonField<&R::Member>("key"), ...};
 template <class R>
 struct JsonFields;
 
@@ -84,10 +82,12 @@ struct JsonTypeOf<bool> {
     static constexpr JsonType type{JsonKind::Bool, "bool"};
 };
 
-template <class T>
+// The operations of a list type L of items T that keeps its items: a vector `items` and a
+// flag `present`.
+template <class L, class T>
 struct JsonListOps {
-    static List<T>& self(void* l) { return *static_cast<List<T>*>(l); }
-    static const List<T>& self(const void* l) { return *static_cast<const List<T>*>(l); }
+    static L& self(void* l) { return *static_cast<L*>(l); }
+    static const L& self(const void* l) { return *static_cast<const L*>(l); }
 
     static void* append(void* l) { return &self(l).items.emplace_back(); }
     static void reset(void* l, bool present) {
@@ -99,12 +99,13 @@ struct JsonListOps {
     static const void* at(const void* l, std::size_t i) { return &self(l).items[i]; }
 };
 
-template <class T>
+// The operations of a list type S of items T that hands each item on as it is complete:
+// the item being decoded `item`, a `count`, a flag `present`, and the callbacks `each`
+// and `restart`.
+template <class S, class T>
 struct JsonStreamOps {
-    static ItemStream<T>& self(void* l) { return *static_cast<ItemStream<T>*>(l); }
-    static const ItemStream<T>& self(const void* l) {
-        return *static_cast<const ItemStream<T>*>(l);
-    }
+    static S& self(void* l) { return *static_cast<S*>(l); }
+    static const S& self(const void* l) { return *static_cast<const S*>(l); }
 
     static void* append(void* l) {
         self(l).item = T{};
@@ -149,17 +150,6 @@ constexpr JsonType jsonListType() {
     }
     return type;
 }
-
-template <class T>
-struct JsonTypeOf<List<T>> {
-    static constexpr JsonType type = jsonListType<T, JsonListOps<T>>();
-};
-
-// Decoded like a List; there are no items to write.
-template <class T>
-struct JsonTypeOf<ItemStream<T>> {
-    static constexpr JsonType type = jsonListType<T, JsonStreamOps<T>>();
-};
 
 template <class R>
 requires requires { JsonFields<R>::list; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/client.hpp"
 #include "client/json_decode.hpp"
 #include "client_json_testutil.hpp"
 #include "json/decode.hpp"
@@ -217,7 +218,7 @@ TEST(ClientRecordsDecode, ARepeatedStreamedListStartsAgain) {
         ListVMsStream out;
         out.VMs.each = [&events](const VMResponse& vm) { events += vm.ID + " "; };
         out.VMs.restart = [&events] { events += "restart "; };
-        const BodyDecoder decode = decodeInto(out);
+        const http::BodyDecoder decode = decodeInto(out);
         ASSERT_TRUE(decode.feed(c.body) && decode.finish()) << c.body;
         EXPECT_EQ(events, c.events) << c.body;
         EXPECT_EQ(out.VMs.count, c.count) << c.body;
@@ -409,7 +410,7 @@ TEST(ClientRecordsDecode, DeeplyNestedSkippedValuesDoNotExhaustTheStack) {
 // The body arrives in pieces that may split any token.
 TEST(ClientRecordsDecode, ABodyDecoderFillsTheGivenRecordPieceByPiece) {
     JobStatusResponse job;
-    const BodyDecoder decode = decodeInto(job);
+    const http::BodyDecoder decode = decodeInto(job);
     for (char c : std::string_view(R"({"id":"j\u00e91","vm_count":4,"completed_at":null})")) {
         ASSERT_TRUE(decode.feed(std::string_view(&c, 1)));
     }

@@ -74,14 +74,14 @@ TEST_F(ClientTransportBody, AnAbsurdAnnouncedLengthIsOnlyAHint) {
 // An error reply is held to be shown, so only its first MiB is: the message says where it
 // was cut, and the status stays the service's. A body of exactly the limit is whole.
 TEST_F(ClientTransportBody, HeldBodiesStopAtOneMebibyte) {
-    const std::string limit(kHeldBodyLimit, 'e');
+    const std::string limit(http::kHeldBodyLimit, 'e');
     const struct {
         std::string body;
         std::string message;
     } cases[] = {
         {limit + "more", limit + " [reply cut at 1 MiB]"},
         {largeBody() + largeBody(),
-         largeBody().substr(0, kHeldBodyLimit) + " [reply cut at 1 MiB]"},
+         largeBody().substr(0, http::kHeldBodyLimit) + " [reply cut at 1 MiB]"},
         {limit, limit},
     };
     for (const auto& c : cases) {
@@ -174,7 +174,7 @@ TEST_F(ClientTransportBody, DeleteReadsNothingOfASuccessfulReply) {
 TEST_F(ClientTransportBody, ADecoderOutOfMemoryFailsTheDecoding) {
     ScriptedServer server;
     server.on("GET", "/v1/me/vms", Reply::json(200, R"({"vms":[]})"));
-    const BodyDecoder exhausted{
+    const http::BodyDecoder exhausted{
         .feed = [](std::string_view) -> Result<> { throw std::bad_alloc(); },
         .finish = []() -> Result<> { return {}; },
     };

@@ -60,7 +60,7 @@ TEST(ClientTransportReply, ParseErrorTakesErrorThenBodyThenReasonPhrase) {
          R"(API error 400: {"error":"a"} {"error":"b"})"},
     };
     for (const ErrorCase& c : cases) {
-        APIError e = parseError(Response{c.status, c.body});
+        APIError e = parseError(http::Response{c.status, c.body});
         EXPECT_EQ(e.StatusCode, c.status) << c.body;
         EXPECT_EQ(e.Message, c.message) << c.body;
         EXPECT_EQ(e.Code, c.code) << c.body;
@@ -137,7 +137,7 @@ TEST(ClientTransportReply, ParseErrorReadsOnlyAStrictJSONObject) {
         {"leading zero", R"({"error":"e","n":01})", "=", ""},
     };
     for (const OddBody& c : cases) {
-        const APIError e = parseError(Response{400, c.body});
+        const APIError e = parseError(http::Response{400, c.body});
         EXPECT_EQ(e.Message, c.message == "=" ? c.body : c.message) << c.what;
         EXPECT_EQ(e.Code, c.code) << c.what;
     }
@@ -158,11 +158,11 @@ TEST(ClientTransportReply, ReasonPhrases) {
 
 TEST(ClientTransportReply, StatusFromFourHundredIsAnAPIErrorAndTheDecoderIsNotCalled) {
     bool called = false;
-    BodyDecoder decoder = wholeBody([&called](std::string_view) -> Result<> {
+    http::BodyDecoder decoder = wholeBody([&called](std::string_view) -> Result<> {
         called = true;
         return {};
     });
-    auto r = handleResponse(Response{400, R"({"error":"bad","code":"X"})"}, decoder);
+    auto r = handleResponse(http::Response{400, R"({"error":"bad","code":"X"})"}, decoder);
     ASSERT_FALSE(r);
     ASSERT_NE(r.error().api(), nullptr);
     EXPECT_EQ(r.error().api()->StatusCode, 400);
@@ -173,15 +173,15 @@ TEST(ClientTransportReply, StatusFromFourHundredIsAnAPIErrorAndTheDecoderIsNotCa
 
 TEST(ClientTransportReply, StatusBelowFourHundredGoesToTheDecoder) {
     std::string body;
-    EXPECT_TRUE(handleResponse(Response{399, "{\"a\":1}"}, keepBody(body)));
+    EXPECT_TRUE(handleResponse(http::Response{399, "{\"a\":1}"}, keepBody(body)));
     EXPECT_EQ(body, "{\"a\":1}");
-    EXPECT_TRUE(handleResponse(Response{204, ""}, BodyDecoder{}));
+    EXPECT_TRUE(handleResponse(http::Response{204, ""}, http::BodyDecoder{}));
 }
 
 TEST(ClientTransportReply, DecodeFailureIsWrappedAndIsNoAPIError) {
     std::string body;
     for (int status : {200, 204}) {
-        auto r = handleResponse(Response{status, ""}, keepBody(body));
+        auto r = handleResponse(http::Response{status, ""}, keepBody(body));
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().message(), "decode response: unexpected end of JSON input");
         EXPECT_EQ(r.error().api(), nullptr);

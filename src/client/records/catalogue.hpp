@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "client/records/fields.hpp"
 #include "client/records/list.hpp"
 
 // Records of the catalogue, balance and usage endpoints, members in the service's order,
@@ -21,12 +22,25 @@ struct BlueprintResponse {
     List<std::string> Tools;
     List<std::string> Tags;
 
+    using Fields =
+        FieldTable<Field<&BlueprintResponse::ID, "id">, Field<&BlueprintResponse::Name, "name">,
+                   Field<&BlueprintResponse::Version, "version">,
+                   Field<&BlueprintResponse::Description, "description">,
+                   Field<&BlueprintResponse::MinMemoryMB, "min_memory_mb">,
+                   Field<&BlueprintResponse::RecommendedMemoryMB, "recommended_memory_mb">,
+                   Field<&BlueprintResponse::MinVCPU, "min_vcpu">,
+                   Field<&BlueprintResponse::Tools, "tools">,
+                   Field<&BlueprintResponse::Tags, "tags">>;
+
     bool operator==(const BlueprintResponse&) const = default;
 };
 
 struct ListBlueprintsResponse {
     List<BlueprintResponse> Blueprints;
     int64_t Count = 0;
+
+    using Fields = FieldTable<Field<&ListBlueprintsResponse::Blueprints, "blueprints">,
+                              Field<&ListBlueprintsResponse::Count, "count">>;
 
     bool operator==(const ListBlueprintsResponse&) const = default;
 };
@@ -40,12 +54,22 @@ struct TierResponse {
     double PriceOCUPerMin = 0;
     std::string Description;
 
+    using Fields =
+        FieldTable<Field<&TierResponse::ID, "id">, Field<&TierResponse::Name, "name">,
+                   Field<&TierResponse::VCPU, "vcpu">, Field<&TierResponse::MemoryMB, "memory_mb">,
+                   Field<&TierResponse::DiskGB, "disk_gb">,
+                   Field<&TierResponse::PriceOCUPerMin, "price_ocu_per_min">,
+                   Field<&TierResponse::Description, "description">>;
+
     bool operator==(const TierResponse&) const = default;
 };
 
 struct ListTiersResponse {
     List<TierResponse> Tiers;
     int64_t Count = 0;
+
+    using Fields = FieldTable<Field<&ListTiersResponse::Tiers, "tiers">,
+                              Field<&ListTiersResponse::Count, "count">>;
 
     bool operator==(const ListTiersResponse&) const = default;
 };
@@ -54,6 +78,10 @@ struct BalanceResponse {
     std::string ProjectID;
     double Balance = 0;  // in OCUs
     std::string UpdatedAt;
+
+    using Fields = FieldTable<Field<&BalanceResponse::ProjectID, "project_id">,
+                              Field<&BalanceResponse::Balance, "balance">,
+                              Field<&BalanceResponse::UpdatedAt, "updated_at">>;
 
     bool operator==(const BalanceResponse&) const = default;
 };
@@ -66,12 +94,21 @@ struct TransactionResponse {
     std::string Description;
     std::string CreatedAt;
 
+    using Fields = FieldTable<
+        Field<&TransactionResponse::ID, "id">, Field<&TransactionResponse::ProjectID, "project_id">,
+        Field<&TransactionResponse::Type, "type">, Field<&TransactionResponse::Amount, "amount">,
+        Field<&TransactionResponse::Description, "description">,
+        Field<&TransactionResponse::CreatedAt, "created_at">>;
+
     bool operator==(const TransactionResponse&) const = default;
 };
 
 struct BalanceTransactionsResponse {
     List<TransactionResponse> Transactions;
     int64_t Count = 0;
+
+    using Fields = FieldTable<Field<&BalanceTransactionsResponse::Transactions, "transactions">,
+                              Field<&BalanceTransactionsResponse::Count, "count">>;
 
     bool operator==(const BalanceTransactionsResponse&) const = default;
 };
@@ -86,6 +123,13 @@ struct UsageRecordResponse {
     std::optional<std::string> EndTime;  // absent while the VM is still running
     double OCUs = 0;
 
+    using Fields = FieldTable<
+        Field<&UsageRecordResponse::ID, "id">, Field<&UsageRecordResponse::ProjectID, "project_id">,
+        Field<&UsageRecordResponse::VMID, "vm_id">, Field<&UsageRecordResponse::TierID, "tier_id">,
+        Field<&UsageRecordResponse::StartTime, "start_time">,
+        Field<&UsageRecordResponse::EndTime, "end_time", Omit::WhenEmpty>,
+        Field<&UsageRecordResponse::OCUs, "ocus">>;
+
     bool operator==(const UsageRecordResponse&) const = default;
 };
 
@@ -93,6 +137,10 @@ struct ListUsageResponse {
     List<UsageRecordResponse> Records;
     int64_t Count = 0;
     double TotalOCUs = 0;
+
+    using Fields = FieldTable<Field<&ListUsageResponse::Records, "records">,
+                              Field<&ListUsageResponse::Count, "count">,
+                              Field<&ListUsageResponse::TotalOCUs, "total_ocus">>;
 
     bool operator==(const ListUsageResponse&) const = default;
 };

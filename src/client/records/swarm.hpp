@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "client/records/fields.hpp"
 #include "client/records/list.hpp"
 
 // Records of the swarm and job endpoints, members in the service's order.
@@ -17,6 +18,12 @@ struct SpawnBatchOptions {
     std::string FlavorID;     // the sizing flavour
     std::string SwarmName;
 
+    using Fields =
+        FieldTable<Field<&SpawnBatchOptions::Count, "count">,
+                   Field<&SpawnBatchOptions::BlueprintID, "blueprint_id", Omit::WhenEmpty>,
+                   Field<&SpawnBatchOptions::FlavorID, "flavor_id">,
+                   Field<&SpawnBatchOptions::SwarmName, "swarm_name">>;
+
     bool operator==(const SpawnBatchOptions&) const = default;
 };
 
@@ -26,6 +33,12 @@ struct SwarmRunOptions {
     bool Parallel = false;       // left out when false
     std::string SSHPrivateKey;   // the key file's content; sent even when empty
 
+    using Fields =
+        FieldTable<Field<&SwarmRunOptions::Command, "command">,
+                   Field<&SwarmRunOptions::TimeoutSeconds, "timeout_seconds", Omit::WhenEmpty>,
+                   Field<&SwarmRunOptions::Parallel, "parallel", Omit::WhenEmpty>,
+                   Field<&SwarmRunOptions::SSHPrivateKey, "ssh_private_key">>;
+
     bool operator==(const SwarmRunOptions&) const = default;
 };
 
@@ -34,6 +47,12 @@ struct ScatterOptions {
     List<std::string> Inputs;    // null when absent
     int64_t TimeoutSeconds = 0;  // per VM; left out when 0
     std::string SSHPrivateKey;
+
+    using Fields =
+        FieldTable<Field<&ScatterOptions::Command, "command">,
+                   Field<&ScatterOptions::Inputs, "inputs">,
+                   Field<&ScatterOptions::TimeoutSeconds, "timeout_seconds", Omit::WhenEmpty>,
+                   Field<&ScatterOptions::SSHPrivateKey, "ssh_private_key">>;
 
     bool operator==(const ScatterOptions&) const = default;
 };
@@ -47,6 +66,12 @@ struct SpawnBatchResponse {
     int64_t Count = 0;
     std::string Status;
 
+    using Fields = FieldTable<Field<&SpawnBatchResponse::SwarmID, "swarm_id">,
+                              Field<&SpawnBatchResponse::SwarmName, "swarm_name">,
+                              Field<&SpawnBatchResponse::VMIDs, "vm_ids">,
+                              Field<&SpawnBatchResponse::Count, "count">,
+                              Field<&SpawnBatchResponse::Status, "status">>;
+
     bool operator==(const SpawnBatchResponse&) const = default;
 };
 
@@ -55,12 +80,19 @@ struct SwarmRunResponse {
     std::string Status;
     int64_t VMCount = 0;
 
+    using Fields = FieldTable<Field<&SwarmRunResponse::JobID, "job_id">,
+                              Field<&SwarmRunResponse::Status, "status">,
+                              Field<&SwarmRunResponse::VMCount, "vm_count">>;
+
     bool operator==(const SwarmRunResponse&) const = default;
 };
 
 struct ScatterAssignment {
     std::string VMID;
     std::string Input;
+
+    using Fields = FieldTable<Field<&ScatterAssignment::VMID, "vm_id">,
+                              Field<&ScatterAssignment::Input, "input">>;
 
     bool operator==(const ScatterAssignment&) const = default;
 };
@@ -69,12 +101,18 @@ struct ScatterResponse {
     std::string JobID;
     List<ScatterAssignment> Assignments;
 
+    using Fields = FieldTable<Field<&ScatterResponse::JobID, "job_id">,
+                              Field<&ScatterResponse::Assignments, "assignments">>;
+
     bool operator==(const ScatterResponse&) const = default;
 };
 
 struct SwarmDeleteResponse {
     bool Deleted = false;
     int64_t VMsDestroyed = 0;
+
+    using Fields = FieldTable<Field<&SwarmDeleteResponse::Deleted, "deleted">,
+                              Field<&SwarmDeleteResponse::VMsDestroyed, "vms_destroyed">>;
 
     bool operator==(const SwarmDeleteResponse&) const = default;
 };
@@ -87,12 +125,20 @@ struct SwarmResponse {
     std::string Status;  // pending, active, draining or terminated
     std::string CreatedAt;
 
+    using Fields = FieldTable<Field<&SwarmResponse::ID, "id">, Field<&SwarmResponse::Name, "name">,
+                              Field<&SwarmResponse::VMCount, "vm_count">,
+                              Field<&SwarmResponse::Status, "status">,
+                              Field<&SwarmResponse::CreatedAt, "created_at">>;
+
     bool operator==(const SwarmResponse&) const = default;
 };
 
 struct ListSwarmsResponse {
     List<SwarmResponse> Swarms;
     int64_t Count = 0;
+
+    using Fields = FieldTable<Field<&ListSwarmsResponse::Swarms, "swarms">,
+                              Field<&ListSwarmsResponse::Count, "count">>;
 
     bool operator==(const ListSwarmsResponse&) const = default;
 };
@@ -109,6 +155,15 @@ struct JobStatusResponse {
     std::string CreatedAt;
     std::optional<std::string> CompletedAt;
 
+    using Fields = FieldTable<
+        Field<&JobStatusResponse::ID, "id">, Field<&JobStatusResponse::SwarmID, "swarm_id">,
+        Field<&JobStatusResponse::Command, "command">, Field<&JobStatusResponse::Status, "status">,
+        Field<&JobStatusResponse::VMCount, "vm_count">,
+        Field<&JobStatusResponse::Completed, "completed">,
+        Field<&JobStatusResponse::Failed, "failed">,
+        Field<&JobStatusResponse::CreatedAt, "created_at", Omit::WhenEmpty>,
+        Field<&JobStatusResponse::CompletedAt, "completed_at", Omit::WhenEmpty>>;
+
     bool operator==(const JobStatusResponse&) const = default;
 };
 
@@ -121,12 +176,22 @@ struct JobResultItem {
     std::string Stderr;
     int64_t DurationMs = 0;
 
+    using Fields =
+        FieldTable<Field<&JobResultItem::VMID, "vm_id">,
+                   Field<&JobResultItem::Input, "input", Omit::WhenEmpty>,
+                   Field<&JobResultItem::ExitCode, "exit_code">,
+                   Field<&JobResultItem::Stdout, "stdout">, Field<&JobResultItem::Stderr, "stderr">,
+                   Field<&JobResultItem::DurationMs, "duration_ms">>;
+
     bool operator==(const JobResultItem&) const = default;
 };
 
 struct JobResultsResponse {
     std::string JobID;
     List<JobResultItem> Results;
+
+    using Fields = FieldTable<Field<&JobResultsResponse::JobID, "job_id">,
+                              Field<&JobResultsResponse::Results, "results">>;
 
     bool operator==(const JobResultsResponse&) const = default;
 };

@@ -11,6 +11,7 @@
 #include "base/error.hpp"
 #include "client/client.hpp"
 #include "config_testutil.hpp"
+#include "http/message.hpp"
 
 // Shared by the http_transport_*_test.cpp files.
 namespace orvex::testsupport {
@@ -28,9 +29,9 @@ private:
 };
 
 // A decoder that collects the whole body and hands it to `decode` at its end.
-inline client::BodyDecoder wholeBody(std::function<Result<>(std::string_view body)> decode) {
+inline http::BodyDecoder wholeBody(std::function<Result<>(std::string_view body)> decode) {
     auto body = std::make_shared<std::string>();
-    return client::BodyDecoder{
+    return http::BodyDecoder{
         .feed = [body](std::string_view piece) -> Result<> {
             body->append(piece);
             return {};
@@ -41,7 +42,7 @@ inline client::BodyDecoder wholeBody(std::function<Result<>(std::string_view bod
 
 // Stands in for the JSON decoders: keeps the body it is given and, like them, fails
 // on an empty one.
-inline client::BodyDecoder keepBody(std::string& out) {
+inline http::BodyDecoder keepBody(std::string& out) {
     return wholeBody([&out](std::string_view body) -> Result<> {
         if (body.empty()) {
             return fail("unexpected end of JSON input");
