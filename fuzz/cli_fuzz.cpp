@@ -23,6 +23,7 @@
 #include "cli/command.hpp"
 #include "cli/run.hpp"
 #include "commands/root.hpp"
+#include "commands/session.hpp"
 #include "support/go_unquote.hpp"
 #include "text/quote.hpp"
 
@@ -67,7 +68,7 @@ Result<> recordHandler(Context& ctx) {
 
 // The root's pre-run step without the configuration file: it only takes the options.
 Result<> loadNothing(Context& ctx) {
-    orvex::commands::Session& s = orvex::commands::session(ctx);
+    orvex::commands::Session& s = orvex::commands::session(ctx.app);
     s.cfgFile = ctx.flags.get(Opt<std::string>{"config"});
     s.serverOverride = ctx.flags.get(Opt<std::string>{"server"});
     return {};

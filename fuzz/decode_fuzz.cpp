@@ -25,6 +25,7 @@
 #include "client/client.hpp"
 #include "client/json_decode.hpp"
 #include "client/json_fields.hpp"
+#include "http/message.hpp"
 #include "json/decode.hpp"
 #include "json/scanner.hpp"
 #include "json/writer.hpp"
@@ -318,7 +319,7 @@ void scanAgainstReference(uint8_t selector, std::string_view body) {
 // phrase, and the code is the body's own.
 void parseErrorReply(uint8_t selector, std::string_view body) {
     const int status = 400 + selector % 200;
-    const orvex::APIError e = parseError(Response{status, std::string(body)});
+    const orvex::APIError e = parseError(orvex::http::Response{status, std::string(body)});
     if (e.StatusCode != status) {
         std::abort();
     }

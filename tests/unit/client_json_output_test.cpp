@@ -9,6 +9,8 @@
 #include "client/json_decode.hpp"
 #include "client/json_fields.hpp"
 #include "client/json_output.hpp"
+#include "client/records/catalogue.hpp"
+#include "client/records/swarm.hpp"
 #include "client_json_testutil.hpp"
 #include "json/writer.hpp"
 
