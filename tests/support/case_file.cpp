@@ -133,6 +133,14 @@ Outcome<> directive(Case& c, std::string_view key, std::string_view value) {
             return failure("expected user: NAME");
         }
         c.user = v;
+    } else if (key == "interrupt") {
+        std::istringstream in(v);
+        size_t requests = 0;
+        double seconds = 0;
+        if (!(in >> requests) || (!(in >> seconds) && !in.eof()) || seconds < 0) {
+            return failure("expected interrupt: REQUESTS [SECONDS], got: " + v);
+        }
+        c.interrupt = std::pair{requests, seconds};
     } else if (key == "requests") {
         if (v != "any") {
             return failure("expected requests: any");

@@ -258,7 +258,30 @@ void reap(pid_t pid, ChildResult& r) {
 // The 10 ms steps pace the typing and bound each wait; the program's output and its end
 // (through a pidfd, where the system has them) wake the runner at once, so that a case
 // does not wait out a step after the program is done.
-void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline) {
+// The interrupt a case asks for: SIGINT to the program (not its group) once the
+// service has had so many requests and the delay after that has passed.
+struct Interrupt {
+    const ChildPlan& plan;
+    std::optional<Clock::time_point> due;
+    bool sent = false;
+
+    void step(pid_t pid) {
+        if (sent || !plan.interrupt || !plan.requestsSoFar) {
+            return;
+        }
+        if (!due && plan.requestsSoFar() >= plan.interrupt->first) {
+            due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(plan.interrupt->second));
+        }
+        if (due && Clock::now() >= *due) {
+            kill(pid, SIGINT);
+            sent = true;
+        }
+    }
+};
+
+void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline,
+               Interrupt interrupt) {
     UniqueFd exitFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     bool running = true;
     while (running || s.out.open() || s.err.open()) {
@@ -270,6 +293,9 @@ void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline
         if (running && exited(pid)) {
             reap(pid, r);
             running = false;
+        }
+        if (running) {
+            interrupt.step(pid);
         }
         // Nothing left to read but what the terminal may still hand over: it passes on what
         // the program wrote a moment later, so a case with a terminal waits one more step.
@@ -370,7 +396,7 @@ Outcome<ChildResult> runChild(const ChildPlan& plan) {
     childEnds.clear();
     report->write.reset();
     ChildResult r;
-    supervise(pid, *streams, r, deadline);
+    supervise(pid, *streams, r, deadline, Interrupt{plan});
     int execErrno = 0;
     if (::read(report->read.get(), &execErrno, sizeof execErrno) == sizeof execErrno) {
         return failure("cannot run " + plan.program + ": " + std::strerror(execErrno));

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,9 @@ struct ChildPlan {
     mode_t umask = 022;
     std::vector<std::pair<int, rlim_t>> limits;
     double timeoutSeconds = 10;
+    // SIGINT to the program once requestsSoFar() reaches the count, the seconds later.
+    std::optional<std::pair<size_t, double>> interrupt;
+    std::function<size_t()> requestsSoFar;
 };
 
 struct ChildResult {

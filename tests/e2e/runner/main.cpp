@@ -143,6 +143,7 @@ Outcome<ChildPlan> childPlan(const Case& c, const Options& o, const Vars& vars) 
     plan.umask = c.umask;
     plan.limits = c.limits;
     plan.timeoutSeconds = c.timeoutSeconds;
+    plan.interrupt = c.interrupt;
     if (!c.user.empty()) {
         if (auto ok = runAs(c.user, plan); !ok) {
             return std::unexpected(ok.error());
@@ -218,6 +219,7 @@ Outcome<Verdict> runCase(const Case& c, const Options& o) {
     if (!plan) {
         return std::unexpected(plan.error());
     }
+    plan->requestsSoFar = [&server] { return server.requests().size(); };
     auto result = runChild(*plan);
     server.stop();
     server2.stop();
