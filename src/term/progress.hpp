@@ -61,9 +61,9 @@ private:
 
     std::ostream& err_;
     int fd_;
-    bool live_;          // a terminal that takes the line redrawn in place
+    bool live_;           // a terminal that takes the line redrawn in place
     bool drawn_ = false;  // the cursor is hidden and a line may be on the screen
-    std::string last_;   // what was last drawn or printed
+    std::string last_;    // what was last drawn or printed
 };
 
 }  // namespace orvex::term

@@ -71,7 +71,8 @@ public:
 
 private:
     size_t escape(const std::string& bytes, size_t i) {
-        for (const auto& [sequence, action] : {std::pair{"\x1b[K", 0}, {"\x1b[?25l", 1}, {"\x1b[?25h", 2}}) {
+        for (const auto& [sequence, action] :
+             {std::pair{"\x1b[K", 0}, {"\x1b[?25l", 1}, {"\x1b[?25h", 2}}) {
             if (bytes.compare(i, std::string(sequence).size(), sequence) == 0) {
                 if (action == 0) {
                     rowText().replace(column_, kColumns - column_, kColumns - column_, ' ');
@@ -121,10 +122,11 @@ extern "C" void clearThenEnd(int sig) {
     setsid();
     ioctl(terminal, TIOCSCTTY, 0);
     dup2(terminal, STDERR_FILENO);
-    // No "^C" echoed: the screen then holds only what the program wrote.
+    // Nothing typed is echoed, Ctrl-C included: the screen holds only what the program
+    // wrote.
     termios settings{};
     tcgetattr(terminal, &settings);
-    settings.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(terminal, TCSANOW, &settings);
     setenv("TERM", "xterm", 1);
     signal(SIGINT, clearThenEnd);

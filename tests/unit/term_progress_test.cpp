@@ -189,8 +189,12 @@ TEST_F(TermProgressLive, OneLineRedrawnInPlaceThenErased) {
 
 // Whatever the width, the line stays within it and never wraps.
 TEST_F(TermProgressLive, TheLineIsAlwaysNarrowerThanTheTerminal) {
-    const ProgressState wide = {"job job-" + std::string(30, '7'), "r\xc3\xa9union\xe4\xb8\xad",
-                                123456, 7, 999999, seconds(100000)};
+    const ProgressState wide = {"job job-" + std::string(30, '7'),
+                                "r\xc3\xa9union\xe4\xb8\xad",
+                                123456,
+                                7,
+                                999999,
+                                seconds(100000)};
     for (unsigned short width = 1; width <= 120; ++width) {
         const std::string out = written(terminalOfWidth(width), {wide});
         const size_t start = out.find(kRedraw) + std::string(kRedraw).size();
@@ -211,7 +215,8 @@ TEST_F(TermProgressLive, ShowAfterClearDrawsAfresh) {
     line.clear();
     line.show(swarm("pending"));
     line.clear();
-    EXPECT_EQ(err.str(), drawn({"swarm swarm-9: pending, 0s"}) + drawn({"swarm swarm-9: pending, 0s"}));
+    EXPECT_EQ(err.str(),
+              drawn({"swarm swarm-9: pending, 0s"}) + drawn({"swarm swarm-9: pending, 0s"}));
 }
 
 TEST_F(TermProgressLive, ADumbTerminalHasPlainLines) {
