@@ -24,7 +24,7 @@ struct ProgressState {
 // NO_COLOR set (if colour is used at all).
 //
 // On a terminal the line reads
-//     job job-123: running [##########x.........] 2/3 done, 0 failed, 1m5s
+//     job job-123: running [##########xxxxx.....] 2/4 done, 1 failed, 1m5s
 // ('#' completed, 'x' failed, '.' still to come) and a swarm's
 //     swarm swarm-9: pending, 12s
 // It is kept shorter than the terminal is wide, so that it never wraps: the bar goes
