@@ -33,7 +33,7 @@ expect_line '  Status:  pending'
 take swarm_id ID
 mapfile -t vm_ids < <(sed -n 's/^  - //p' <<<"$OUT")
 [ "${#vm_ids[@]}" -eq 3 ] || fail "expected three VM IDs"
-tail -n 1 <<<"$OUT" | grep -q 'active' || fail "the last line does not say the swarm is active"
+tail -n 1 <<<"${OUT%$'\n'}" | grep -q 'active' || fail "the last line does not say the swarm is active"
 expect_plain_progress
 expect_ok swarm show "$swarm_id"
 expect_line '  Status:   active'
