@@ -25,8 +25,8 @@ InterruptOnSigint::InterruptOnSigint() {
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a sleep or a poll in progress returns early and looks again.
-    installed_ = sigaction(SIGINT, nullptr, &previousAction) == 0 && previousAction.sa_handler != SIG_IGN &&
-                 sigaction(SIGINT, &action, nullptr) == 0;
+    installed_ = sigaction(SIGINT, nullptr, &previousAction) == 0 &&
+                 previousAction.sa_handler != SIG_IGN && sigaction(SIGINT, &action, nullptr) == 0;
 }
 
 InterruptOnSigint::~InterruptOnSigint() {

@@ -8,8 +8,8 @@ namespace orvex {
 void requestInterrupt() noexcept;
 bool interruptRequested() noexcept;
 
-// While it lives, SIGINT asks (afresh: an earlier request is forgotten) for the interruption instead of ending the program.
-// A SIGINT the program was told to ignore stays ignored.
+// While it lives, SIGINT asks (afresh: an earlier request is forgotten) for the interruption
+// instead of ending the program. A SIGINT the program was told to ignore stays ignored.
 class InterruptOnSigint {
 public:
     InterruptOnSigint();

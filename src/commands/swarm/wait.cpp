@@ -123,7 +123,8 @@ private:
     }
 
     void redraw() {
-        state_.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+        state_.elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
         progress_.show(state_);
     }
 
@@ -177,15 +178,15 @@ Result<client::SwarmResponse> waitForSwarm(const Services& s, const std::string&
     const std::string id = text::oneLine(swarmID);
     Wait wait(s, limit, "swarm " + id,
               "stopped waiting: swarm " + id +
-                  " keeps starting on the service; look at it again with 'orvex swarm show " +
-                  id + "'");
+                  " keeps starting on the service; look at it again with 'orvex swarm show " + id +
+                  "'");
     client::Client c = s.client();
-    return wait.run<client::SwarmResponse>(
-        [&] { return c.GetSwarm(swarmID); },
-        [](const client::SwarmResponse& swarm) {
-            return Look{.status = swarm.Status, .ended = swarm.Status != "pending"};
-        },
-        "get swarm");
+    return wait.run<client::SwarmResponse>([&] { return c.GetSwarm(swarmID); },
+                                           [](const client::SwarmResponse& swarm) {
+                                               return Look{.status = swarm.Status,
+                                                           .ended = swarm.Status != "pending"};
+                                           },
+                                           "get swarm");
 }
 
 Result<> jobOutcome(const client::JobStatusResponse& job) {
