@@ -54,9 +54,11 @@ struct Look {
 // The wait of one job or swarm: its progress line, its clock and how it stops.
 class Wait {
 public:
-    Wait(const Services& s, WaitLimit limit, std::string what, std::string stoppedMessage)
-        : progress_(s.err, STDERR_FILENO),
-          start_(Clock::now()),
+    Wait(const Services& s, WaitLimit limit, WaitClock& clock, std::string what,
+         std::string stoppedMessage)
+        : clock_(clock),
+          progress_(s.err, STDERR_FILENO),
+          start_(clock.now()),
           deadline_(limit.timeout.count() > 0
                         ? start_ + std::chrono::ceil<Clock::duration>(limit.timeout)
                         : Clock::time_point::max()),
@@ -88,11 +90,11 @@ public:
                 }
             } else if (!isTransient(reply.error()) ||
                        (failingSince != Clock::time_point::max() &&
-                        Clock::now() - failingSince >= kFailuresTolerated)) {
+                        clock_.now() - failingSince >= kFailuresTolerated)) {
                 progress_.clear();
                 return fail(reply.error().wrap(context));
             } else if (failingSince == Clock::time_point::max()) {
-                failingSince = Clock::now();
+                failingSince = clock_.now();
             }
             pause(interval);
             interval = std::min<Clock::duration>(interval + kIntervalStep, kLongestInterval);
@@ -105,7 +107,7 @@ private:
         int status = 0;
         if (interruptRequested()) {
             status = kExitInterrupted;
-        } else if (Clock::now() >= deadline_) {
+        } else if (clock_.now() >= deadline_) {
             status = kExitWaitTimedOut;
         } else {
             return std::nullopt;
@@ -124,24 +126,25 @@ private:
 
     void redraw() {
         state_.elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+            std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - start_);
         progress_.show(state_);
     }
 
     // Until the next check, or less when Ctrl-C comes or the time runs out.
     void pause(Clock::duration interval) {
-        const Clock::time_point until = std::min(Clock::now() + interval, deadline_);
-        Clock::time_point nextRedraw = Clock::now() + kRedrawEvery;
-        for (Clock::time_point now = Clock::now(); now < until && !interruptRequested();
-             now = Clock::now()) {
-            std::this_thread::sleep_for(std::min<Clock::duration>(kPauseStep, until - now));
-            if (Clock::now() >= nextRedraw) {
+        const Clock::time_point until = std::min(clock_.now() + interval, deadline_);
+        Clock::time_point nextRedraw = clock_.now() + kRedrawEvery;
+        for (Clock::time_point now = clock_.now(); now < until && !interruptRequested();
+             now = clock_.now()) {
+            clock_.sleepFor(std::min<Clock::duration>(kPauseStep, until - now));
+            if (clock_.now() >= nextRedraw) {
                 redraw();
                 nextRedraw += kRedrawEvery;
             }
         }
     }
 
+    WaitClock& clock_;
     InterruptOnSigint sigint_;
     term::ProgressLine progress_;
     term::ProgressState state_;
@@ -152,15 +155,25 @@ private:
 
 bool jobHasEnded(const client::JobStatusResponse& job) {
     return job.Completed + job.Failed >= job.VMCount ||
-           (job.Status != "pending" && job.Status != "running");
+           (job.Status != "pending" && job.Status != "running" && job.Status != "queued");
 }
 
 }  // namespace
 
+WaitClock& steadyWaitClock() {
+    class Steady final : public WaitClock {
+    public:
+        Clock::time_point now() override { return Clock::now(); }
+        void sleepFor(Clock::duration span) override { std::this_thread::sleep_for(span); }
+    };
+    static Steady clock;
+    return clock;
+}
+
 Result<client::JobStatusResponse> waitForJob(const Services& s, const std::string& jobID,
-                                             WaitLimit limit) {
+                                             WaitLimit limit, WaitClock& clock) {
     const std::string id = text::oneLine(jobID);
-    Wait wait(s, limit, "job " + id,
+    Wait wait(s, limit, clock, "job " + id,
               "stopped waiting: job " + id +
                   " keeps running on the service; follow it with 'orvex swarm job " + id +
                   " --wait'");
@@ -174,9 +187,9 @@ Result<client::JobStatusResponse> waitForJob(const Services& s, const std::strin
 }
 
 Result<client::SwarmResponse> waitForSwarm(const Services& s, const std::string& swarmID,
-                                           WaitLimit limit) {
+                                           WaitLimit limit, WaitClock& clock) {
     const std::string id = text::oneLine(swarmID);
-    Wait wait(s, limit, "swarm " + id,
+    Wait wait(s, limit, clock, "swarm " + id,
               "stopped waiting: swarm " + id +
                   " keeps starting on the service; look at it again with 'orvex swarm show " + id +
                   "'");

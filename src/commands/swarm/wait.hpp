@@ -21,6 +21,17 @@ struct WaitLimit {
     std::chrono::nanoseconds timeout{0};
 };
 
+// The time a wait goes by: the steady clock and real pauses for the program, a clock of
+// its own for a test that follows a wait of minutes in no time.
+class WaitClock {
+public:
+    virtual ~WaitClock() = default;
+    virtual std::chrono::steady_clock::time_point now() = 0;
+    virtual void sleepFor(std::chrono::steady_clock::duration span) = 0;
+};
+
+WaitClock& steadyWaitClock();
+
 // Polls the job's status until completed + failed reaches its VM count or its status is
 // neither pending nor running; the status seen last, which is the job after its end. A
 // request that fails on the way to the service, or with 429, 502, 503 or 504, is tried
@@ -28,11 +39,11 @@ struct WaitLimit {
 // with the request's own message. Past the limit the error has status 124, on Ctrl-C
 // 130 (nothing is sent after it); both say the job keeps running.
 Result<client::JobStatusResponse> waitForJob(const Services& s, const std::string& jobID,
-                                             WaitLimit limit);
+                                             WaitLimit limit, WaitClock& clock = steadyWaitClock());
 
 // Polls the swarm until its status is no longer pending; the swarm as seen then.
 Result<client::SwarmResponse> waitForSwarm(const Services& s, const std::string& swarmID,
-                                           WaitLimit limit);
+                                           WaitLimit limit, WaitClock& clock = steadyWaitClock());
 
 // The status a job's final report ends the program with: 2 with failed VMs, as an
 // error with nothing to print, else success.
