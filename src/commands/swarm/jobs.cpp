@@ -46,17 +46,27 @@ Result<> printJobStatus(std::ostream& out, const client::JobStatusResponse& job,
     return {};
 }
 
-// After a submission report: the job followed to its end, its status after one empty line.
-Result<> followSubmittedJob(const Services& s, const std::string& jobID, WaitLimit limit) {
+// A job after its end as the view asks: the status just seen, which is already from
+// after the end, or the results, which need a request; then the job's exit status.
+Result<> printEndedJob(const Services& s, const std::string& jobID,
+                       const client::JobStatusResponse& job, const SwarmJobView& view) {
+    auto printed = view.results ? executeSwarmJobResults(s, jobID, view.json)
+                                : printJobStatus(s.out, job, view.json);
+    if (!printed) {
+        return printed;
+    }
+    return jobOutcome(job);
+}
+
+// After a submission report: the job followed to its end, its view after one empty line.
+Result<> followSubmittedJob(const Services& s, const std::string& jobID, WaitLimit limit,
+                            bool results) {
     auto job = waitForJob(s, jobID, limit);
     if (!job) {
         return fail(job.error());
     }
     s.out << "\n";
-    if (auto printed = printJobStatus(s.out, *job, false); !printed) {
-        return printed;
-    }
-    return jobOutcome(*job);
+    return printEndedJob(s, jobID, *job, SwarmJobView{.results = results});
 }
 
 }  // namespace
@@ -87,7 +97,7 @@ Result<> executeSwarmRun(const Services& s, const std::string& swarmID,
     out << "  Status:   " << text::oneLine(job->Status) << "\n";
     out << "  VM Count: " << job->VMCount << "\n";
     if (values.wait) {
-        return followSubmittedJob(s, job->JobID, *values.wait);
+        return followSubmittedJob(s, job->JobID, *values.wait, values.results);
     }
     return {};
 }
@@ -115,7 +125,7 @@ Result<> executeSwarmScatter(const Services& s, const std::string& swarmID,
         }
     }
     if (values.wait) {
-        return followSubmittedJob(s, job->JobID, *values.wait);
+        return followSubmittedJob(s, job->JobID, *values.wait, values.results);
     }
     return {};
 }
@@ -136,13 +146,7 @@ Result<> executeSwarmJobWait(const Services& s, const std::string& jobID, const 
     if (!job) {
         return fail(job.error());
     }
-    // The status just seen is already from after the end; the results need a request.
-    auto printed = view.results ? executeSwarmJobResults(s, jobID, view.json)
-                                : printJobStatus(s.out, *job, view.json);
-    if (!printed) {
-        return printed;
-    }
-    return jobOutcome(*job);
+    return printEndedJob(s, jobID, *job, view);
 }
 
 Result<> executeSwarmJobResults(const Services& s, const std::string& jobID, bool json) {

@@ -123,6 +123,8 @@ constexpr auto kStatus =
         .completedBy(completeStatus);
 constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
+constexpr cli::Opt<bool> kResultsAtEnd{"results",
+                                       "With --wait, show full results with output at the end"};
 constexpr cli::Opt<bool> kWaitJob{"wait", "Wait until the job has ended, showing its progress"};
 constexpr cli::Opt<bool> kWaitSwarm{"wait", "Wait until the swarm is active, showing its progress"};
 constexpr cli::Opt<std::string> kWaitTimeout{
@@ -155,6 +157,15 @@ Result<std::optional<WaitLimit>> waitFor(const cli::Context& ctx, const cli::Opt
         limit.timeout = *span;
     }
     return limit;
+}
+
+// Whether the job's results are to be shown once it has ended: only beside --wait.
+Result<bool> resultsAtEnd(const cli::Context& ctx, const std::optional<WaitLimit>& wait) {
+    const bool results = ctx.flags.get(kResultsAtEnd);
+    if (results && !wait) {
+        return fail("--results needs --wait");
+    }
+    return results;
 }
 
 Result<> runSpawn(cli::Context& ctx) {
@@ -201,6 +212,10 @@ Result<> runRun(cli::Context& ctx) {
     if (!wait) {
         return fail(wait.error());
     }
+    auto results = resultsAtEnd(ctx, *wait);
+    if (!results) {
+        return fail(results.error());
+    }
     auto key = privateKeyFor(ctx, "--ssh-key is required for swarm run");
     if (!key) {
         return fail(key.error());
@@ -212,6 +227,7 @@ Result<> runRun(cli::Context& ctx) {
                                .parallel = ctx.flags.get(kParallel),
                                .privateKey = std::move(*key),
                                .wait = *wait,
+                               .results = *results,
                            });
 }
 
@@ -219,6 +235,10 @@ Result<> runScatter(cli::Context& ctx) {
     auto wait = waitFor(ctx, kWaitJob);
     if (!wait) {
         return fail(wait.error());
+    }
+    auto results = resultsAtEnd(ctx, *wait);
+    if (!results) {
+        return fail(results.error());
     }
     auto key = privateKeyFor(ctx, "--ssh-key is required for swarm scatter");
     if (!key) {
@@ -231,6 +251,7 @@ Result<> runScatter(cli::Context& ctx) {
                                    .timeoutSeconds = ctx.flags.get(kScatterTimeout),
                                    .privateKey = std::move(*key),
                                    .wait = *wait,
+                                   .results = *results,
                                });
 }
 
@@ -298,6 +319,7 @@ cli::Command swarmRunCommand() {
                 kSSHKey,
                 kWaitJob,
                 kWaitTimeout,
+                kResultsAtEnd,
             },
         .needsAccount = true,
         .run = runRun,
@@ -319,6 +341,7 @@ cli::Command swarmScatterCommand() {
                 kSSHKey,
                 kWaitJob,
                 kWaitTimeout,
+                kResultsAtEnd,
             },
         .needsAccount = true,
         .run = runScatter,

@@ -33,6 +33,7 @@ struct SwarmRunValues {
     bool parallel = true;
     std::string privateKey;
     std::optional<WaitLimit> wait;  // until the job has ended
+    bool results = false;           // with the wait: the results at the end, not the status
 };
 
 // The values of `swarm scatter`: a template with $INPUT, one input per VM.
@@ -42,6 +43,7 @@ struct SwarmScatterValues {
     std::int64_t timeoutSeconds = 600;
     std::string privateKey;
     std::optional<WaitLimit> wait;  // until the job has ended
+    bool results = false;           // with the wait: the results at the end, not the status
 };
 
 // What `swarm job` prints of a job: its status, or with results its results; as JSON.
