@@ -33,7 +33,8 @@ public:
     explicit TimedService(TestClock& clock) : clock_(clock) {}
 
     Result<http::Response> send(const http::Transfer& transfer) override {
-        seconds.push_back(std::chrono::duration<double>(clock_.now() - Clock::time_point{}).count());
+        seconds.push_back(
+            std::chrono::duration<double>(clock_.now() - Clock::time_point{}).count());
         return stub.send(transfer);
     }
 
@@ -81,7 +82,9 @@ TEST(SwarmWait, ChecksAtOnceThenAtIntervalsGrowingFromOneToFiveSeconds) {
 
 TEST(SwarmWait, AMinuteOfWaitingCostsFourteenRequests) {
     const Waited w = waitOn(
-        [](StubService& s) { s.expect("GET", kJobPath).repeated(14).reply(200, job("running", 0, 0)); },
+        [](StubService& s) {
+            s.expect("GET", kJobPath).repeated(14).reply(200, job("running", 0, 0));
+        },
         WaitLimit{.timeout = 60s});
     ASSERT_FALSE(w.job);
     EXPECT_EQ(w.job.error().exitStatus(), kExitWaitTimedOut);
@@ -114,10 +117,9 @@ TEST(SwarmWait, WhenAJobHasEnded) {
         bool ended;
     };
     for (const Case c : {
-             Case{"running", 2, 0, false},
-             Case{"pending", 0, 0, false},
+             Case{"running", 2, 0, false}, Case{"pending", 0, 0, false},
              Case{"queued", 0, 0, false},
-             Case{"running", 2, 1, true},   // every VM counted, whatever the status says
+             Case{"running", 2, 1, true},  // every VM counted, whatever the status says
              Case{"completed", 3, 0, true},
              Case{"cancelled", 1, 0, true},  // neither waiting nor running: over
          }) {
