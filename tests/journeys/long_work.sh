@@ -73,6 +73,26 @@ expect_status 0
 expect_json_layout
 expect_json '.status == "completed" and .completed == 3 and .failed == 0 and .vm_count == 3'
 
+step "both streams into one file: each report comes before the progress of its wait"
+# in_order FILE PATTERN...: the first line matching each pattern comes in this order.
+in_order() {
+    local file=$1 last=0 at
+    shift
+    for pattern; do
+        at=$(grep -nE -m1 -- "$pattern" "$file" | cut -d: -f1)
+        [ -n "$at" ] && [ "$at" -gt "$last" ] || fail "expected /$pattern/ after line $last of: $(cat "$file")"
+        last=$at
+    done
+}
+printf '$ orvex swarm spawn --count 1 --name order --wait >both 2>&1\n'
+timeout -k 5 "$COMMAND_TIMEOUT" "$ORVEX" swarm spawn --count 1 --name order --wait >"$WORK/both" 2>&1 ||
+    fail "expected exit status 0"
+in_order "$WORK/both" '^Spawned swarm:' '^VM IDs:' '^swarm .*: pending' '^swarm .*: active' ' is active\.$'
+printf '$ orvex swarm run ... --wait >both 2>&1\n'
+timeout -k 5 "$COMMAND_TIMEOUT" "$ORVEX" swarm run "$swarm_id" --command 'make test' --ssh-key "$key" \
+    --wait >"$WORK/both" 2>&1 || fail "expected exit status 0"
+in_order "$WORK/both" '^Command submitted:' '^  VM Count:' '^job .*: ' '^Job '
+
 step "a job with a frozen VM ends with it failed: exit status 2"
 expect_ok vm freeze "${vm_ids[1]}"
 run swarm run "$swarm_id" --command 'make test' --ssh-key "$key" --wait

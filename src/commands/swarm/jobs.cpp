@@ -61,6 +61,7 @@ Result<> printEndedJob(const Services& s, const std::string& jobID,
 // After a submission report: the job followed to its end, its view after one empty line.
 Result<> followSubmittedJob(const Services& s, const std::string& jobID, WaitLimit limit,
                             bool results) {
+    s.out.flush();  // the job's ID is worth having while the wait lasts, piped or not
     auto job = waitForJob(s, jobID, limit);
     if (!job) {
         return fail(job.error());

@@ -44,6 +44,7 @@ void printSwarmTable(std::ostream& out, const client::ListSwarmsResponse& list) 
 
 // After the spawn report: the swarm followed until it is no longer pending.
 Result<> followSpawnedSwarm(const Services& s, const std::string& swarmID, WaitLimit limit) {
+    s.out.flush();  // the swarm's ID is worth having while the wait lasts, piped or not
     auto swarm = waitForSwarm(s, swarmID, limit);
     if (!swarm) {
         return fail(swarm.error());
