@@ -1,5 +1,6 @@
 #include "support/screen.hpp"
 
+#include <string>
 #include <utility>
 
 namespace orvex::e2e {
@@ -38,16 +39,26 @@ size_t Screen::escape(const std::string& bytes, size_t i) {
          {std::pair{"\x1b[K", 0}, {"\x1b[?25l", 1}, {"\x1b[?25h", 2}}) {
         if (bytes.compare(i, std::string(sequence).size(), sequence) == 0) {
             if (action == 0) {
-                rowText().replace(column_, kScreenColumns - column_, kScreenColumns - column_,
-                                  ' ');
+                eraseToEnd();
             } else {
                 cursorShown_ = action == 2;
+                events_.push_back(cursorShown_ ? "show cursor" : "hide cursor");
             }
             return i + std::string(sequence).size() - 1;
         }
     }
     unknown_ += "\\e";
     return i;
+}
+
+void Screen::eraseToEnd() {
+    std::string& row = rowText();
+    std::string erased = row.substr(column_);
+    erased.erase(erased.find_last_not_of(' ') + 1);
+    if (!erased.empty()) {
+        events_.push_back("row " + std::to_string(row_) + " erased: " + erased);
+    }
+    row.replace(column_, kScreenColumns - column_, kScreenColumns - column_, ' ');
 }
 
 void Screen::put(char c) {
