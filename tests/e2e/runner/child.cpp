@@ -363,6 +363,21 @@ Outcome<UniqueFd> openScreen(Launch& l, std::vector<UniqueFd>& childEnds) {
     return kept;
 }
 
+Outcome<> openOutputPipes(Streams& s, Launch& l, std::vector<UniqueFd>& childEnds) {
+    auto out = makePipe();
+    auto err = makePipe();
+    if (!out || !err) {
+        return failure(out ? err.error() : out.error());
+    }
+    s.out = std::move(out->read);
+    s.err = std::move(err->read);
+    l.out = out->write.get();
+    l.err = err->write.get();
+    childEnds.push_back(std::move(out->write));
+    childEnds.push_back(std::move(err->write));
+    return {};
+}
+
 Outcome<Streams> openStreams(const ChildPlan& plan, Launch& l, std::vector<UniqueFd>& childEnds) {
     Streams s;
     if (plan.screen) {
@@ -371,18 +386,8 @@ Outcome<Streams> openStreams(const ChildPlan& plan, Launch& l, std::vector<Uniqu
             return failure(terminal.error());
         }
         s.master = std::move(*terminal);
-    } else {
-        auto out = makePipe();
-        auto err = makePipe();
-        if (!out || !err) {
-            return failure(out ? err.error() : out.error());
-        }
-        s.out = std::move(out->read);
-        s.err = std::move(err->read);
-        l.out = out->write.get();
-        l.err = err->write.get();
-        childEnds.push_back(std::move(out->write));
-        childEnds.push_back(std::move(err->write));
+    } else if (auto piped = openOutputPipes(s, l, childEnds); !piped) {
+        return failure(piped.error());
     }
     if (plan.ttyText) {
         int master = -1;
