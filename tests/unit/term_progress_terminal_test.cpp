@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ending_signals.hpp"
+#include "support/screen.hpp"
 #include "term/output_filter.hpp"
 #include "term/progress.hpp"
 
@@ -27,86 +28,9 @@ namespace {
 
 // Long enough for a loaded machine; only there so that a fault cannot hang the suite.
 constexpr auto kGiveUpAfter = std::chrono::seconds(30);
-constexpr size_t kColumns = 80;
+constexpr size_t kColumns = e2e::kScreenColumns;
 
-// A screen of kColumns columns that knows what the line may send: text, carriage
-// return, line feed, erase to the end of the line, and hiding and showing the cursor.
-// A character written past the last column wraps to the next row; anything else is
-// recorded as unknown.
-class Screen {
-public:
-    void feed(const std::string& bytes) {
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            const char c = bytes[i];
-            if (c == '\x1b') {
-                i = escape(bytes, i);
-            } else if (c == '\r') {
-                column_ = 0;
-            } else if (c == '\n') {
-                ++row_;
-            } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
-                put(c);
-            } else {
-                unknown_ += c;
-            }
-        }
-    }
-
-    // The rows with anything on them, blanks at the end of each removed.
-    std::vector<std::string> text() const {
-        std::vector<std::string> out;
-        for (std::string row : rows_) {
-            row.erase(row.find_last_not_of(' ') + 1);
-            out.push_back(row);
-        }
-        while (!out.empty() && out.back().empty()) {
-            out.pop_back();
-        }
-        return out;
-    }
-    size_t row() const { return row_; }
-    size_t column() const { return column_; }
-    bool cursorShown() const { return cursorShown_; }
-    const std::string& unknown() const { return unknown_; }
-
-private:
-    size_t escape(const std::string& bytes, size_t i) {
-        for (const auto& [sequence, action] :
-             {std::pair{"\x1b[K", 0}, {"\x1b[?25l", 1}, {"\x1b[?25h", 2}}) {
-            if (bytes.compare(i, std::string(sequence).size(), sequence) == 0) {
-                if (action == 0) {
-                    rowText().replace(column_, kColumns - column_, kColumns - column_, ' ');
-                } else {
-                    cursorShown_ = action == 2;
-                }
-                return i + std::string(sequence).size() - 1;
-            }
-        }
-        unknown_ += "\\e";
-        return i;
-    }
-
-    void put(char c) {
-        if (column_ == kColumns) {
-            column_ = 0;
-            ++row_;
-        }
-        rowText()[column_++] = c;
-    }
-
-    std::string& rowText() {
-        while (rows_.size() <= row_) {
-            rows_.emplace_back(kColumns, ' ');
-        }
-        return rows_[row_];
-    }
-
-    std::vector<std::string> rows_;
-    size_t row_ = 0;
-    size_t column_ = 0;
-    bool cursorShown_ = true;
-    std::string unknown_;
-};
+using e2e::Screen;
 
 constexpr const char* kLastLine =
     "job job-1: running [##############xxxxxx] 2/3 done, 1 failed, 2s";
