@@ -2,13 +2,21 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace orvex::emulator {
 
 std::int64_t nowSeconds() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t nowMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 std::string rfc3339(std::int64_t seconds) {
@@ -38,6 +46,40 @@ std::optional<std::int64_t> parseDay(const std::string& text) {
         return std::nullopt;
     }
     return std::chrono::sys_days{ymd}.time_since_epoch().count() * 86400LL;
+}
+
+std::optional<std::int64_t> parseDurationMs(const std::string& text) {
+    if (text == "0") {
+        return 0;
+    }
+    constexpr std::pair<const char*, double> kUnits[] = {
+        {"ms", 1}, {"h", 3600000}, {"m", 60000}, {"s", 1000}};
+    double total = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t digits = text.find_first_not_of("0123456789.", at);
+        std::string number = text.substr(at, digits == std::string::npos ? digits : digits - at);
+        if (number.empty() || number == "." || number.find('.') != number.rfind('.') ||
+            number.size() > 12 || digits == std::string::npos) {
+            return std::nullopt;
+        }
+        const std::pair<const char*, double>* unit = nullptr;
+        for (const auto& u : kUnits) {
+            if (text.compare(digits, std::strlen(u.first), u.first) == 0) {
+                unit = &u;
+                break;
+            }
+        }
+        if (unit == nullptr) {
+            return std::nullopt;
+        }
+        total += std::strtod(number.c_str(), nullptr) * unit->second;
+        at = digits + std::strlen(unit->first);
+    }
+    if (text.empty() || total > 1e12) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(total + 0.5);
 }
 
 }  // namespace orvex::emulator

@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <optional>
+#include <thread>
 
 #include "run_command.hpp"
 #include "service.hpp"
+#include "task_time.hpp"
 
 namespace orvex::emulator {
 
@@ -39,8 +44,8 @@ std::string preview(const std::string& command, const std::string& input) {
 // A simulated task's result: what its VM would have printed, kept as a command's output is.
 JobResult simulated(const std::string& command, const std::optional<std::string>& input) {
     JobResult result{
-        "", "", 0,   "[simulated] " + (input ? preview(command, *input) : command) + "\n",
-        "", 0,  true};
+        "", "", 0,    "[simulated] " + (input ? preview(command, *input) : command) + "\n",
+        "", 0,  true, 0};
     if (result.out.size() > kMaxStreamBytes) {
         result.out.resize(kMaxStreamBytes);
         result.err = "[output truncated at 1 MiB]\n";
@@ -60,35 +65,43 @@ bool keepWithin(std::string& stream, std::size_t& room) {
 
 }  // namespace
 
-// Called with mu_ held. Without --exec-jobs every VM answers at once with a result that says
-// plainly it was simulated; with it, the commands run on this machine in worker threads.
-void Service::startJob(const std::string& jobId, bool scatter, std::int64_t timeoutSeconds,
-                       bool parallel) {
+// Called with mu_ held. Without --exec-jobs each task is simulated: it ends when its time has
+// come, with a result that says plainly it was simulated; with it, the commands run on this
+// machine in worker threads, once the job's swarm is active.
+void Service::startJob(const std::string& jobId, std::int64_t timeoutSeconds, bool parallel) {
     Job* job = findJob(state_, jobId);
     std::string command = job->command;
+    std::int64_t startAtMs = job->startAtMs;
     std::vector<std::optional<std::string>> inputs;
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < job->results.size(); ++i) {
-        inputs.push_back(scatter ? std::optional(job->results[i].input) : std::nullopt);
+        inputs.push_back(job->scatter ? std::optional(job->results[i].input) : std::nullopt);
         Vm* vm = ownedVm(job->accountId, job->results[i].vmId);
         if (vm == nullptr || vm->state != "running") {
             finishTask(jobId, i,
                        {"", "", 255, "", vm ? "VM is " + vm->state + "\n" : "VM no longer exists\n",
-                        0, true});
-        } else if (!settings_.execJobs) {
-            finishTask(jobId, i, simulated(command, inputs[i]));
+                        0, true, 0});
         } else {
             pending.push_back(i);
         }
     }
+    if (!settings_.execJobs) {
+        scheduleSimulated(*job, parallel);
+        settleJob(*job);
+        return;
+    }
     if (pending.empty()) {
         return;
     }
-    auto task = [this, jobId, command, inputs, timeoutSeconds](std::size_t i) {
+    auto task = [this, jobId, command, inputs, timeoutSeconds, startAtMs](std::size_t i) {
+        while (!stopping_ && nowMs() < startAtMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         CommandOutcome outcome = runCommand(command, timeoutSeconds, stopping_, inputs[i]);
         std::lock_guard lock(mu_);
-        finishTask(jobId, i,
-                   {"", "", outcome.exitCode, outcome.out, outcome.err, outcome.durationMs, true});
+        finishTask(
+            jobId, i,
+            {"", "", outcome.exitCode, outcome.out, outcome.err, outcome.durationMs, true, 0});
         save();
     };
     if (parallel) {
@@ -101,6 +114,70 @@ void Service::startJob(const std::string& jobId, bool scatter, std::int64_t time
                 task(i);
             }
         });
+    }
+}
+
+// When each simulated task ends: in parallel every task starts with the job; one after the
+// other each starts when the one before it ended; a scatter's tasks queue on their VM.
+void Service::scheduleSimulated(Job& job, bool parallel) {
+    std::int64_t previousEnd = job.startAtMs;
+    std::map<std::string, std::int64_t> vmFreeAt;
+    for (std::size_t i = 0; i < job.results.size(); ++i) {
+        JobResult& r = job.results[i];
+        if (r.done) {
+            continue;
+        }
+        std::int64_t begins = job.startAtMs;
+        if (job.scatter) {
+            begins = vmFreeAt.try_emplace(r.vmId, job.startAtMs).first->second;
+        } else if (!parallel) {
+            begins = previousEnd;
+        }
+        r.durationMs = simulatedTaskMs(settings_.taskTimeMs, job.id, r.vmId, i);
+        r.dueAtMs = begins + r.durationMs;
+        previousEnd = r.dueAtMs;
+        vmFreeAt[r.vmId] = r.dueAtMs;
+    }
+}
+
+bool Service::settleJob(Job& job) {
+    std::int64_t t = nowMs();
+    bool changed = false;
+    if (job.status == "pending" && job.startAtMs <= t) {
+        job.status = "running";
+        changed = true;
+    }
+    std::int64_t lastEnd = 0;
+    for (std::size_t i = 0; i < job.results.size(); ++i) {
+        const JobResult& r = job.results[i];
+        if (r.done || r.dueAtMs == 0 || r.dueAtMs > t) {
+            continue;
+        }
+        // A VM frozen or deleted while its task ran fails the task, as its command would.
+        JobResult result;
+        Vm* vm = ownedVm(job.accountId, r.vmId);
+        if (vm == nullptr || vm->state != "running") {
+            result = {"", "",   255, "", vm ? "VM is " + vm->state + "\n" : "VM no longer exists\n",
+                      0,  true, 0};
+        } else {
+            result = simulated(job.command, job.scatter ? std::optional(r.input) : std::nullopt);
+        }
+        result.durationMs = r.durationMs;
+        result.dueAtMs = r.dueAtMs;
+        lastEnd = std::max(lastEnd, r.dueAtMs);
+        finishTask(job.id, i, std::move(result));
+        changed = true;
+    }
+    // The job ended when its last task did, not when someone asked.
+    if (lastEnd > 0 && job.status != "pending" && job.status != "running") {
+        job.completedAt = lastEnd / 1000;
+    }
+    return changed;
+}
+
+void Service::settleSwarm(Swarm& swarm) {
+    if (swarm.status == "pending" && swarm.activeAtMs <= nowMs()) {
+        swarm.status = "active";
     }
 }
 

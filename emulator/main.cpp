@@ -48,6 +48,8 @@ int run(int argc, char** argv) {
     ServiceSettings settings{options.statePath, options.execJobs};
     settings.jobOutputBytes = static_cast<std::size_t>(options.jobOutputMiB) << 20;
     settings.loginFailures = options.loginFailures;
+    settings.swarmPendingMs = options.swarmPendingMs;
+    settings.taskTimeMs = options.taskTimeMs;
     Service service(std::move(settings));
     if (auto err = service.load(); !err.empty()) {
         std::fprintf(stderr, "orvex-emulator: load state: %s\n", err.c_str());

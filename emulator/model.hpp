@@ -88,9 +88,10 @@ struct Swarm {
     std::string accountId;
     std::string projectId;
     std::string name;
-    std::string status;
+    std::string status;  // pending until activeAtMs, then active
     std::vector<std::string> vmIds;
     std::int64_t createdAt = 0;
+    std::int64_t activeAtMs = 0;  // Unix milliseconds
 };
 
 struct JobResult {
@@ -101,6 +102,8 @@ struct JobResult {
     std::string err;
     std::int64_t durationMs = 0;
     bool done = false;
+    // A simulated task ends at this time (Unix milliseconds); 0: one that runs a command.
+    std::int64_t dueAtMs = 0;
 };
 
 struct Job {
@@ -108,9 +111,11 @@ struct Job {
     std::string accountId;
     std::string swarmId;
     std::string command;
-    std::string status;  // running, completed, failed
+    std::string status;  // pending (until its swarm is active), running, completed, failed
     std::int64_t createdAt = 0;
     std::int64_t completedAt = 0;
+    std::int64_t startAtMs = 0;  // Unix milliseconds
+    bool scatter = false;        // each task has an input
     std::vector<JobResult> results;
 };
 
@@ -171,11 +176,11 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Vm, id, accountId, projectId, sw
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(SshKey, id, projectId, name, publicKey, fingerprint,
                                                 createdAt, revokedAt)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Swarm, id, accountId, projectId, name, status,
-                                                vmIds, createdAt)
+                                                vmIds, createdAt, activeAtMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(JobResult, vmId, input, exitCode, out, err,
-                                                durationMs, done)
+                                                durationMs, done, dueAtMs)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Job, id, accountId, swarmId, command, status,
-                                                createdAt, completedAt, results)
+                                                createdAt, completedAt, results, startAtMs, scatter)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(UsageRecord, id, accountId, projectId, vmId, tierId,
                                                 pricePerMin, startTime, endTime)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Transaction, id, accountId, projectId, type, amount,

@@ -4,13 +4,16 @@
 
 #include <cstdlib>
 
+#include "clock.hpp"
+
 namespace orvex::emulator {
 
 const char* const kUsage =
     "Usage: orvex-emulator [--listen 127.0.0.1:PORT] [--tls-dir DIR] [--http] [--state FILE]\n"
     "                      [--exec-jobs] [--public] [--request-timeout SECONDS]\n"
     "                      [--max-client-connections N] [--max-login-failures N]\n"
-    "                      [--max-job-output MIB]\n"
+    "                      [--max-job-output MIB] [--swarm-pending-time DURATION]\n"
+    "                      [--task-time DURATION]\n"
     "\n"
     "A local Orvex service for trying and testing orvex.\n"
     "\n"
@@ -35,7 +38,17 @@ const char* const kUsage =
     "                      for 15 minutes, and again after each further one (default 5)\n"
     "  --max-job-output MIB\n"
     "                      output a job keeps of all its tasks together, in MiB (default 16); a\n"
-    "                      task keeps 1 MiB of each stream at most\n";
+    "                      task keeps 1 MiB of each stream at most\n"
+    "  --swarm-pending-time DURATION\n"
+    "                      how long a new swarm stays pending before it is active (default 2s;\n"
+    "                      0: active at once); jobs started on it meanwhile wait for it\n"
+    "  --task-time DURATION\n"
+    "                      the usual time of a simulated job task (default 1s): most tasks take\n"
+    "                      from one to two times as long, about one in four up to eight times,\n"
+    "                      the same each time for a given job and VM; 0: every task ends at once.\n"
+    "                      Tasks run with --exec-jobs take the time their command takes\n"
+    "\n"
+    "Durations are written like 0, 500ms, 2s, 1.5s or 1m30s (at most 1h).\n";
 
 namespace {
 
@@ -95,6 +108,36 @@ std::string setLimit(const Limit& limit, const std::string& value, Options& opti
     return {};
 }
 
+struct Timing {
+    const char* name;
+    std::int64_t Options::*field;
+};
+
+constexpr Timing kTimings[] = {
+    {"--swarm-pending-time", &Options::swarmPendingMs},
+    {"--task-time", &Options::taskTimeMs},
+};
+
+const Timing* timingNamed(const std::string& name) {
+    for (const Timing& timing : kTimings) {
+        if (name == timing.name) {
+            return &timing;
+        }
+    }
+    return nullptr;
+}
+
+std::string setTiming(const Timing& timing, const std::string& value, Options& options) {
+    constexpr std::int64_t kMostMs = 3600000;
+    auto ms = parseDurationMs(value);
+    if (!ms || *ms > kMostMs) {
+        return std::string(timing.name) +
+               " wants a duration from 0 to 1h, such as 2s or 500ms, got " + value;
+    }
+    options.*timing.field = *ms;
+    return {};
+}
+
 }  // namespace
 
 std::string parseOptions(int argc, char** argv, Options& options) {
@@ -131,6 +174,13 @@ std::string parseOptions(int argc, char** argv, Options& options) {
                 return arg + " needs a value";
             }
             if (auto err = setLimit(*limit, value, options); !err.empty()) {
+                return err;
+            }
+        } else if (const Timing* timing = timingNamed(arg)) {
+            if (!takeValue()) {
+                return arg + " needs a value";
+            }
+            if (auto err = setTiming(*timing, value, options); !err.empty()) {
                 return err;
             }
         } else if (arg == "--listen" || arg == "--tls-dir" || arg == "--state") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace orvex::emulator {
@@ -18,6 +19,9 @@ struct Options {
     int connectionsPerClient = 32;
     int loginFailures = 5;
     int jobOutputMiB = 16;
+    // Long work takes time, as on the real service; 0 makes it instant.
+    std::int64_t swarmPendingMs = 2000;  // a new swarm is pending this long
+    std::int64_t taskTimeMs = 1000;      // the usual time of a simulated task
 };
 
 // Parses the command line; returns an error text, empty on success.

@@ -107,7 +107,15 @@ Reply Service::spawnBatch(Call& call) {
     if (auto room = checkCapacity(*project, n); !room) {
         return room.error();
     }
-    Swarm swarm{newUUID(), call.accountId, project->id, name, "active", {}, now()};
+    // Like the real service, a swarm takes a moment to come up.
+    Swarm swarm{newUUID(),
+                call.accountId,
+                project->id,
+                name,
+                settings_.swarmPendingMs > 0 ? "pending" : "active",
+                {},
+                now(),
+                nowMs() + settings_.swarmPendingMs};
     for (auto& vm : fresh) {
         vm.swarmId = swarm.id;
         swarm.vmIds.push_back(vm.id);
@@ -126,7 +134,10 @@ Reply Service::spawnBatch(Call& call) {
 Reply Service::listSwarms(Call& call) {
     std::string status = call.req.has_param("status") ? call.req.get_param_value("status") : "";
     json list = json::array();
-    for (const auto& s : state_.swarms) {
+    for (auto& s : state_.swarms) {
+        if (s.accountId == call.accountId) {
+            settleSwarm(s);
+        }
         if (s.accountId == call.accountId && (status.empty() || s.status == status)) {
             list.push_back(swarmJson(s));
         }
@@ -136,7 +147,11 @@ Reply Service::listSwarms(Call& call) {
 
 Reply Service::getSwarm(Call& call) {
     Swarm* swarm = ownedSwarm(call.accountId, call.param(1));
-    return swarm ? ok(swarmJson(*swarm)) : notFound("swarm " + call.param(1));
+    if (swarm == nullptr) {
+        return notFound("swarm " + call.param(1));
+    }
+    settleSwarm(*swarm);
+    return ok(swarmJson(*swarm));
 }
 
 Reply Service::destroySwarm(Call& call) {
@@ -179,13 +194,13 @@ Reply Service::runSwarm(Call& call) {
     if (auto good = checkJobStart(body, command, *swarm); !good) {
         return good.error();
     }
-    Job job{newUUID(), call.accountId, swarm->id, command, "running", now(), 0, {}};
+    Job job = newJob(call.accountId, *swarm, command);
     for (const auto& vmId : swarm->vmIds) {
-        job.results.push_back({vmId, "", 0, "", "", 0, false});
+        job.results.push_back({vmId, "", 0, "", "", 0, false, 0});
     }
     state_.jobs.push_back(job);
     std::size_t vmCount = job.results.size();
-    startJob(job.id, false, *timeout, parallel);
+    startJob(job.id, *timeout, parallel);
     return ok({{"job_id", job.id},
                {"status", ownedJob(call.accountId, job.id)->status},
                {"vm_count", vmCount}},
@@ -222,23 +237,37 @@ Reply Service::scatterSwarm(Call& call) {
         return good.error();
     }
     // Inputs go round the VMs in order, so more inputs than VMs queue up on the same VMs.
-    Job job{newUUID(), call.accountId, swarm->id, command, "running", now(), 0, {}};
+    Job job = newJob(call.accountId, *swarm, command);
+    job.scatter = true;
     json assignments = json::array();
     for (std::size_t i = 0; i < inputs->size(); ++i) {
         std::string input = (*inputs)[i].get<std::string>();
         const std::string& vmId = swarm->vmIds[i % swarm->vmIds.size()];
-        job.results.push_back({vmId, input, 0, "", "", 0, false});
+        job.results.push_back({vmId, input, 0, "", "", 0, false, 0});
         assignments.push_back({{"vm_id", vmId}, {"input", input}});
     }
     state_.jobs.push_back(job);
-    startJob(job.id, true, *timeout, true);
+    startJob(job.id, *timeout, true);
     return ok({{"job_id", job.id}, {"assignments", assignments}}, 202);
+}
+
+Job Service::newJob(const std::string& accountId, Swarm& swarm, const std::string& command) {
+    settleSwarm(swarm);
+    std::int64_t start = std::max(nowMs(), swarm.status == "pending" ? swarm.activeAtMs : 0);
+    Job job{newUUID(), accountId, swarm.id, command, "running", now(), 0, start, false, {}};
+    if (start > nowMs()) {
+        job.status = "pending";
+    }
+    return job;
 }
 
 Reply Service::jobStatus(Call& call) {
     Job* job = ownedJob(call.accountId, call.param(1));
     if (job == nullptr) {
         return notFound("job " + call.param(1));
+    }
+    if (settleJob(*job)) {
+        save();
     }
     std::int64_t completed = 0;
     std::int64_t failed = 0;
@@ -262,6 +291,9 @@ Reply Service::jobResults(Call& call) {
     Job* job = ownedJob(call.accountId, call.param(1));
     if (job == nullptr) {
         return notFound("job " + call.param(1));
+    }
+    if (settleJob(*job)) {
+        save();
     }
     json list = json::array();
     for (const auto& r : job->results) {

@@ -22,7 +22,19 @@ Service::Service(ServiceSettings settings) : settings_(std::move(settings)) {}
 
 Service::~Service() { shutdown(); }
 
-std::int64_t Service::now() const { return settings_.clock ? settings_.clock() : nowSeconds(); }
+std::int64_t Service::now() const {
+    if (settings_.clock) {
+        return settings_.clock();
+    }
+    return settings_.clockMs ? settings_.clockMs() / 1000 : nowSeconds();
+}
+
+std::int64_t Service::nowMs() const {
+    if (settings_.clockMs) {
+        return settings_.clockMs();
+    }
+    return settings_.clock ? settings_.clock() * 1000 : nowMilliseconds();
+}
 
 void Service::notify(const std::string& line) const {
     if (settings_.notify) {
@@ -60,10 +72,10 @@ std::string Service::load() {
         for (auto& r : job.results) {
             if (!r.done) {
                 r = {r.vmId, r.input, 255, "", "job interrupted: the emulator was restarted\n",
-                     0,      true};
+                     0,      true,    0};
             }
         }
-        if (job.status == "running") {
+        if (job.status == "running" || job.status == "pending") {
             job.status = "failed";
             job.completedAt = now();
         }

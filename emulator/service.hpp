@@ -25,8 +25,14 @@ struct ServiceSettings {
     std::size_t jobOutputBytes = std::size_t{16} << 20;
     // Wrong passwords in a row after which logins to an account are refused for a while.
     std::int64_t loginFailures = 5;
+    // Long work takes time, as on the real service: a new swarm is pending this long, and a
+    // simulated task takes about this long (see simulatedTaskMs). 0: at once.
+    std::int64_t swarmPendingMs = 0;
+    std::int64_t taskTimeMs = 0;
     // Unix seconds; empty: the wall clock. Tests set it to make usage and charges exact.
     std::function<std::int64_t()> clock;
+    // Unix milliseconds, for the timings above; empty: `clock` when set, else the wall clock.
+    std::function<std::int64_t()> clockMs;
     // Where the lines that stand in for e-mail (verification and reset codes) go; empty: stderr.
     std::function<void(const std::string&)> notify;
 };
@@ -60,6 +66,7 @@ private:
     std::string authenticate(const httplib::Request& req);
     void save();
     std::int64_t now() const;
+    std::int64_t nowMs() const;
     void notify(const std::string& line) const;
 
     // accounts and keys
@@ -125,10 +132,17 @@ private:
     Reply jobResults(Call& call);
     Swarm* ownedSwarm(const std::string& accountId, const std::string& id);
     Job* ownedJob(const std::string& accountId, const std::string& id);
-    // Runs the job's command for each of its tasks; with `scatter`, each task's input goes to it.
-    void startJob(const std::string& jobId, bool scatter, std::int64_t timeoutSeconds,
-                  bool parallel);
+    // The job's tasks: commands run in worker threads with --exec-jobs, otherwise simulated
+    // tasks that end when their time has come (see settleJob).
+    // A job on the swarm, pending until the swarm is active.
+    Job newJob(const std::string& accountId, Swarm& swarm, const std::string& command);
+    void startJob(const std::string& jobId, std::int64_t timeoutSeconds, bool parallel);
+    void scheduleSimulated(Job& job, bool parallel);
     void finishTask(const std::string& jobId, std::size_t index, JobResult result);
+    // Brings a swarm or a job up to the present: a pending swarm whose time has come is
+    // active, simulated tasks whose time has come have ended. Whether the job changed.
+    void settleSwarm(Swarm& swarm);
+    bool settleJob(Job& job);
 
     // catalogue, balance and usage
     Reply listBlueprints(Call& call);

@@ -36,8 +36,11 @@ int run(int argc, char** argv) {
         return 1;
     }
     if (!result) {
-        std::cerr << result.error().message() << "\n";
-        return 1;
+        // An outcome with nothing to add to the report before it has an empty message.
+        if (!result.error().message().empty()) {
+            std::cerr << result.error().message() << "\n";
+        }
+        return result.error().exitStatus();
     }
     return 0;
 }

@@ -59,5 +59,38 @@ TEST(Options, LimitsHaveDefaultsAndTakeWholeNumbers) {
     }
 }
 
+TEST(Options, TimingsTakeDurationsAndZero) {
+    Options defaults;
+    ASSERT_EQ(parse({"--http"}, defaults), "");
+    EXPECT_EQ(defaults.swarmPendingMs, 2000);
+    EXPECT_EQ(defaults.taskTimeMs, 1000);
+
+    struct Case {
+        const char* text;
+        std::int64_t ms;
+    };
+    for (const Case& c : {Case{"0", 0}, Case{"0s", 0}, Case{"500ms", 500}, Case{"1.5s", 1500},
+                          Case{"2s", 2000}, Case{"1m30s", 90000}, Case{"1h", 3600000}}) {
+        Options options;
+        ASSERT_EQ(
+            parse({"--http", "--swarm-pending-time", c.text, "--task-time=" + std::string(c.text)},
+                  options),
+            "")
+            << c.text;
+        EXPECT_EQ(options.swarmPendingMs, c.ms) << c.text;
+        EXPECT_EQ(options.taskTimeMs, c.ms) << c.text;
+    }
+    for (const char* text : {"", "2", "-1s", "2x", "s", "1.2.3s", "1h1s", "2 s"}) {
+        Options options;
+        EXPECT_EQ(
+            parse({"--http", "--task-time", text}, options),
+            std::string("--task-time wants a duration from 0 to 1h, such as 2s or 500ms, got ") +
+                text);
+    }
+    Options missing;
+    EXPECT_EQ(parse({"--http", "--swarm-pending-time"}, missing),
+              "--swarm-pending-time needs a value");
+}
+
 }  // namespace
 }  // namespace orvex::emulator

@@ -17,15 +17,17 @@
 
 namespace orvex::emulator {
 
-// A clock the test moves by hand, so that usage and charges come out exact.
+// A clock the test moves by hand, so that usage, charges and timings come out exact. Its
+// unit is the one it stands in for: seconds for ServiceSettings::clock, milliseconds for
+// ServiceSettings::clockMs.
 class FakeClock {
 public:
-    explicit FakeClock(std::int64_t start) : seconds_(start) {}
-    std::int64_t now() const { return seconds_.load(); }
-    void advance(std::int64_t seconds) { seconds_ += seconds; }
+    explicit FakeClock(std::int64_t start) : now_(start) {}
+    std::int64_t now() const { return now_.load(); }
+    void advance(std::int64_t by) { now_ += by; }
 
 private:
-    std::atomic<std::int64_t> seconds_;
+    std::atomic<std::int64_t> now_;
 };
 
 // A fresh directory under the temporary directory, removed with everything in it at the end.

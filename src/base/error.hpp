@@ -24,6 +24,8 @@ struct APIError {
 
 // An error is a value: a message that grows a "context: " prefix on its way up.
 // A service error keeps its APIError through every wrap, so callers can still test it.
+// The program's exit status travels with it (1 unless a command says otherwise, as a
+// wait does for a job that failed or a limit that ran out), also through every wrap.
 class Error {
 public:
     explicit Error(std::string message) : message_(std::move(message)) {}
@@ -35,6 +37,25 @@ public:
     // The service error inside, or nullptr when this error did not come from a reply.
     const APIError* api() const { return api_.get(); }
 
+    int exitStatus() const { return exitStatus_; }
+
+    // Whether the way to the service failed (no connection, a timeout, a reply cut
+    // short) rather than the request or its reply: what a later try may not meet again.
+    bool isNetworkFailure() const { return isNetworkFailure_; }
+
+    Error asNetworkFailure() const {
+        Error e = *this;
+        e.isNetworkFailure_ = true;
+        return e;
+    }
+
+    // The same error, ending the program with status instead.
+    Error withExitStatus(int status) const {
+        Error e = *this;
+        e.exitStatus_ = status;
+        return e;
+    }
+
     Error wrap(std::string_view context) const {
         Error e = *this;
         e.message_ = std::string(context) + ": " + message_;
@@ -44,6 +65,8 @@ public:
 private:
     std::string message_;
     std::shared_ptr<const APIError> api_;
+    int exitStatus_ = 1;
+    bool isNetworkFailure_ = false;
 };
 
 template <class T = void>

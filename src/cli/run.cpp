@@ -10,8 +10,12 @@ namespace orvex::cli {
 
 namespace {
 
+// An error with an exit status of its own is an outcome the command reports itself
+// (a wait that ran out, a job that failed): the usage would only bury it.
 Result<> showFailure(const Command& cmd, const Error& e, std::ostream& err) {
-    err << "Error: " << e.message() << "\n" << usageText(cmd) << "\n";
+    if (e.exitStatus() == 1) {
+        err << "Error: " << e.message() << "\n" << usageText(cmd) << "\n";
+    }
     return fail(e);
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "base/interrupt.hpp"
 #include "http/curl_library.hpp"
 #include "http/curl_sigpipe.hpp"
 #include "http/curl_trust.hpp"
@@ -170,6 +171,12 @@ size_t noteHeader(char* data, size_t size, size_t count, void* target) {
     return size * count;
 }
 
+// libcurl looks here at least about once a second while a transfer runs, and at once
+// when a signal cuts its waiting short: Ctrl-C during a wait gives the request up.
+int stopWhenInterrupted(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return interruptRequested() ? 1 : 0;
+}
+
 // Where a Location leads from the URL that answered with it, as libcurl itself resolves
 // it for a reply read whole; "" when it cannot be resolved.
 std::string resolveLocation(const CurlLibrary& lib, const std::string& base,
@@ -252,6 +259,8 @@ void setOptions(Options& o, const Exchange& x, curl_slist* headers, char* errors
     o.set(CURLOPT_HEADERFUNCTION, noteHeader);
     o.set(CURLOPT_HEADERDATA, static_cast<void*>(body));
     o.set(CURLOPT_HTTPHEADER, headers);
+    o.set(CURLOPT_NOPROGRESS, 0L);
+    o.set(CURLOPT_XFERINFOFUNCTION, stopWhenInterrupted);
     setTrust(o);
     setMethod(o, x);
 }

@@ -92,19 +92,21 @@ Result<Response> send(const Transfer& t) {
     for (int redirects = 0;; ++redirects) {
         std::chrono::milliseconds left = remaining(deadline);
         if (left.count() <= 0) {
-            return failure(url, Error("request timed out after " + limitText(t.limit)));
+            return failure(
+                url, Error("request timed out after " + limitText(t.limit)).asNetworkFailure());
         }
         bool withKey = redirects == 0 || sameOrigin(t.url, url);
         Exchange x{hop.method, url,     headersFor(hop, withKey ? t.apiKey : ""), hop.body, left,
                    t.limit,    t.stream};
         auto reply = performExchange(x);
         if (!reply) {
-            return failure(url, reply.error());
+            return failure(url, reply.error().asNetworkFailure());
         }
         if (!isFollowedRedirect(reply->status) || reply->redirectURL.empty()) {
             std::optional<Error> transferFailure;
             if (reply->transferFailure) {
-                transferFailure = requestError(t.method, url, *reply->transferFailure);
+                transferFailure =
+                    requestError(t.method, url, *reply->transferFailure).asNetworkFailure();
             }
             return Response{reply->status,   std::move(reply->body),
                             reply->streamed, std::move(reply->streamFailure),

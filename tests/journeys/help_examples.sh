@@ -14,7 +14,7 @@ for tool in ssh ssh-keygen; do
     command -v "$tool" >/dev/null || { echo "no $tool installed: skipped"; exit 77; }
 done
 REAL_SSH=$(command -v ssh)
-journey_begin "$@"
+journey_begin "$@" "${INSTANT_WORK[@]}"
 
 PASSWORD=example-pass-1
 

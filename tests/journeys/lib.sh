@@ -30,6 +30,11 @@ re() {
     sed 's/[][\\.*^$+?(){}|]/\\&/g' <<<"$1"
 }
 
+# Emulator options for a journey that reads its swarms and jobs at once: no time pending
+# for a new swarm, none for a simulated task. Without them the emulator takes its time, as
+# the real service does.
+INSTANT_WORK=(--swarm-pending-time 0 --task-time 0)
+
 # Seconds one orvex command may take before it counts as hanging.
 COMMAND_TIMEOUT=${COMMAND_TIMEOUT:-60}
 

@@ -4,7 +4,7 @@
 # read a job's status and results, and destroy swarms with and without their VMs.
 # Usage: swarms.sh ORVEX ORVEX-EMULATOR
 source "$(dirname "$0")/lib.sh"
-journey_begin "$@" --exec-jobs
+journey_begin "$@" --exec-jobs "${INSTANT_WORK[@]}"
 
 signup_and_verify sue@example.com sue-pass-123
 # The service logs into the VMs with this key; the emulator checks only that one is sent.

@@ -33,7 +33,7 @@ const std::map<std::string, std::pair<size_t, size_t>, std::less<>>& blockArity(
         {"stdin", {0, 0}},     {"tty", {0, 0}},   {"stdout", {0, 0}},  {"stderr", {0, 0}},
         {"tty-echo", {0, 0}},  {"file", {1, 2}},  {"dir", {1, 2}},     {"symlink", {3, 3}},
         {"hardlink", {3, 3}},  {"reply", {2, 8}}, {"request", {2, 3}}, {"file-after", {1, 3}},
-        {"dir-after", {1, 2}}, {"fifo", {1, 1}},
+        {"dir-after", {1, 2}}, {"fifo", {1, 1}},  {"screen", {0, 0}},  {"screen-events", {0, 0}},
     };
     return arity;
 }
@@ -133,6 +133,14 @@ Outcome<> directive(Case& c, std::string_view key, std::string_view value) {
             return failure("expected user: NAME");
         }
         c.user = v;
+    } else if (key == "interrupt") {
+        std::istringstream in(v);
+        size_t requests = 0;
+        double seconds = 0;
+        if (!(in >> requests) || (!(in >> seconds) && !in.eof()) || seconds < 0) {
+            return failure("expected interrupt: REQUESTS [SECONDS], got: " + v);
+        }
+        c.interrupt = std::pair{requests, seconds};
     } else if (key == "requests") {
         if (v != "any") {
             return failure("expected requests: any");
@@ -182,13 +190,20 @@ Outcome<> checkBlocks(const Case& c) {
             return ok;
         }
     }
-    for (std::string_view single : {"stdin", "tty", "stdout", "stderr", "tty-echo"}) {
+    for (std::string_view single :
+         {"stdin", "tty", "stdout", "stderr", "tty-echo", "screen", "screen-events"}) {
         if (c.blocksOf(single).size() > 1) {
             return failure("more than one " + std::string(single) + " block");
         }
     }
     if (c.blockOf("stdin") && c.blockOf("tty")) {
         return failure("a case has a stdin block or a tty block, not both");
+    }
+    if (c.blockOf("screen-events") && !c.blockOf("screen")) {
+        return failure("a screen-events block goes with a screen block");
+    }
+    if (c.blockOf("screen") && (c.blockOf("tty") || c.blockOf("tty-echo"))) {
+        return failure("a case with a screen block has no tty or tty-echo block");
     }
     return {};
 }

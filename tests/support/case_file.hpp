@@ -42,6 +42,8 @@ struct Case {
     std::vector<std::pair<int, rlim_t>> limits;  // RLIMIT_*, value
     bool anyRequests = false;                    // "requests: any" turns the check off
     std::string user;                            // "user: NAME" runs the program as NAME
+    // "interrupt: N [SECONDS]": SIGINT once the service has had N requests, SECONDS later.
+    std::optional<std::pair<size_t, double>> interrupt;
     std::vector<Block> blocks;
 
     std::vector<const Block*> blocksOf(std::string_view kind) const;

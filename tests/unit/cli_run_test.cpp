@@ -50,6 +50,12 @@ Command testTree() {
                     .skipsPreRun = true,
                 },
                 Command{
+                    .use = "outcome",
+                    .run = [](Context&) -> Result<> {
+                        return fail(Error("kept going").wrap("stopped").withExitStatus(124));
+                    },
+                },
+                Command{
                     .use = "raw",
                     .needsAccount = true,
                     .run = [](Context& ctx) { return step(ctx, "run"); },
@@ -98,6 +104,27 @@ TEST(Execute, ChecksTheAccountAfterRequiredFlagsAndBeforeTheHandler) {
             EXPECT_EQ(r.error().message(), c.error) << what;
         }
     }
+}
+
+// A handler's error with an exit status of its own keeps it through its wraps and is left
+// to the program to print, without the usage; an ordinary error shows the usage.
+TEST(Execute, ShowsTheUsageOnlyForErrorsThatEndWithStatusOne) {
+    Command root = testTree();
+    link(root);
+    Recorder app;
+    std::ostringstream out, err;
+    std::istringstream in;
+    auto r = execute(root, {"outcome"}, app, out, err, in);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().exitStatus(), 124);
+    EXPECT_EQ(r.error().wrap("more").exitStatus(), 124);
+    EXPECT_EQ(r.error().message(), "stopped: kept going");
+    EXPECT_EQ(err.str(), "");
+    std::ostringstream err2;
+    r = execute(root, {"locked"}, app, out, err2, in);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().exitStatus(), 1);
+    EXPECT_NE(err2.str().find("Usage:"), std::string::npos);
 }
 
 }  // namespace

@@ -43,5 +43,41 @@ TEST(FormatDuration, HoursAndMinutesTruncated) {
     }
 }
 
+// Go's way of writing a span: terms of a number and a unit, summed; nothing else.
+TEST(ParseDuration, GoStyleSpans) {
+    const struct {
+        const char* text;
+        std::int64_t nanos;  // -1: refused
+    } cases[] = {
+        {"0", 0},
+        {"90s", 90 * kSecond},
+        {"10m", 10 * kMinute},
+        {"1h30m", kHour + 30 * kMinute},
+        {"1.5h", kHour + 30 * kMinute},
+        {"250ms", 250'000'000},
+        {"2us", 2000},
+        {"+3s", 3 * kSecond},
+        {"1m0.5s", kMinute + kSecond / 2},
+        {"", -1},
+        {"10", -1},
+        {"s", -1},
+        {".s", -1},
+        {"1d", -1},
+        {"1h 30m", -1},
+        {"3000000h", -1},
+    };
+    for (const auto& c : cases) {
+        auto d = parseDuration(c.text);
+        if (c.nanos < 0) {
+            ASSERT_FALSE(d.has_value()) << c.text;
+            EXPECT_EQ(d.error().message(), std::string("invalid duration \"") + c.text + "\"");
+        } else {
+            ASSERT_TRUE(d.has_value()) << c.text;
+            EXPECT_EQ(d->count(), c.nanos) << c.text;
+        }
+    }
+    EXPECT_EQ(parseDuration("-2s")->count(), -2 * kSecond);
+}
+
 }  // namespace
 }  // namespace orvex::text

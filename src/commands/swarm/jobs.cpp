@@ -8,6 +8,7 @@
 #include "client/client.hpp"
 #include "commands/print_json.hpp"
 #include "commands/swarm/swarm.hpp"
+#include "commands/swarm/wait.hpp"
 #include "text/control_escape.hpp"
 
 namespace orvex::commands {
@@ -29,6 +30,44 @@ void printResult(std::ostream& out, const client::JobResultItem& r) {
     if (!r.Stderr.empty()) {
         out << "STDERR: " << withoutTrailingNewlines(r.Stderr) << "\n";
     }
+}
+
+Result<> printJobStatus(std::ostream& out, const client::JobStatusResponse& job, bool json) {
+    if (json) {
+        return printJSON(out, job);
+    }
+    out << "Job " << text::oneLine(job.ID) << "\n";
+    out << "  Swarm:     " << text::oneLine(job.SwarmID) << "\n";
+    out << "  Command:   " << text::oneLine(job.Command) << "\n";
+    out << "  Status:    " << text::oneLine(job.Status) << "\n";
+    out << "  VMs:       " << job.VMCount << "\n";
+    out << "  Completed: " << job.Completed << "\n";
+    out << "  Failed:    " << job.Failed << "\n";
+    return {};
+}
+
+// A job after its end as the view asks: the status just seen, which is already from
+// after the end, or the results, which need a request; then the job's exit status.
+Result<> printEndedJob(const Services& s, const std::string& jobID,
+                       const client::JobStatusResponse& job, const SwarmJobView& view) {
+    auto printed = view.results ? executeSwarmJobResults(s, jobID, view.json)
+                                : printJobStatus(s.out, job, view.json);
+    if (!printed) {
+        return printed;
+    }
+    return jobOutcome(job);
+}
+
+// After a submission report: the job followed to its end, its view after one empty line.
+Result<> followSubmittedJob(const Services& s, const std::string& jobID, WaitLimit limit,
+                            bool results) {
+    s.out.flush();  // the job's ID is worth having while the wait lasts, piped or not
+    auto job = waitForJob(s, jobID, limit);
+    if (!job) {
+        return fail(job.error());
+    }
+    s.out << "\n";
+    return printEndedJob(s, jobID, *job, SwarmJobView{.results = results});
 }
 
 }  // namespace
@@ -58,6 +97,9 @@ Result<> executeSwarmRun(const Services& s, const std::string& swarmID,
     out << "  Job ID:   " << text::oneLine(job->JobID) << "\n";
     out << "  Status:   " << text::oneLine(job->Status) << "\n";
     out << "  VM Count: " << job->VMCount << "\n";
+    if (values.wait) {
+        return followSubmittedJob(s, job->JobID, *values.wait, values.results);
+    }
     return {};
 }
 
@@ -83,6 +125,9 @@ Result<> executeSwarmScatter(const Services& s, const std::string& swarmID,
             out << "  " << text::oneLine(a.VMID) << " -> " << text::oneLine(a.Input) << "\n";
         }
     }
+    if (values.wait) {
+        return followSubmittedJob(s, job->JobID, *values.wait, values.results);
+    }
     return {};
 }
 
@@ -93,17 +138,16 @@ Result<> executeSwarmJobStatus(const Services& s, const std::string& jobID, bool
     if (!job) {
         return fail(job.error().wrap("get job"));
     }
-    if (json) {
-        return printJSON(out, *job);
+    return printJobStatus(out, *job, json);
+}
+
+Result<> executeSwarmJobWait(const Services& s, const std::string& jobID, const SwarmJobView& view,
+                             WaitLimit limit) {
+    auto job = waitForJob(s, jobID, limit);
+    if (!job) {
+        return fail(job.error());
     }
-    out << "Job " << text::oneLine(job->ID) << "\n";
-    out << "  Swarm:     " << text::oneLine(job->SwarmID) << "\n";
-    out << "  Command:   " << text::oneLine(job->Command) << "\n";
-    out << "  Status:    " << text::oneLine(job->Status) << "\n";
-    out << "  VMs:       " << job->VMCount << "\n";
-    out << "  Completed: " << job->Completed << "\n";
-    out << "  Failed:    " << job->Failed << "\n";
-    return {};
+    return printEndedJob(s, jobID, *job, view);
 }
 
 Result<> executeSwarmJobResults(const Services& s, const std::string& jobID, bool json) {

@@ -7,6 +7,7 @@
 #include "commands/print_json.hpp"
 #include "commands/swarm/swarm.hpp"
 #include "text/control_escape.hpp"
+#include "text/quote.hpp"
 #include "text/table.hpp"
 
 namespace orvex::commands {
@@ -41,6 +42,21 @@ void printSwarmTable(std::ostream& out, const client::ListSwarmsResponse& list) 
     table.flush();
 }
 
+// After the spawn report: the swarm followed until it is no longer pending.
+Result<> followSpawnedSwarm(const Services& s, const std::string& swarmID, WaitLimit limit) {
+    s.out.flush();  // the swarm's ID is worth having while the wait lasts, piped or not
+    auto swarm = waitForSwarm(s, swarmID, limit);
+    if (!swarm) {
+        return fail(swarm.error());
+    }
+    if (swarm->Status != "active") {
+        return fail("swarm " + text::oneLine(swarmID) + " did not start: its status is " +
+                    text::quote(swarm->Status));
+    }
+    s.out << "\nSwarm " << text::oneLine(swarmID) << " is active.\n";
+    return {};
+}
+
 }  // namespace
 
 Result<> executeSwarmSpawn(const Services& s, const std::string& projectID,
@@ -62,6 +78,9 @@ Result<> executeSwarmSpawn(const Services& s, const std::string& projectID,
     out << "  VMs:     " << spawned->Count << "\n";
     out << "  Status:  " << text::oneLine(spawned->Status) << "\n";
     printVMIDs(out, spawned->VMIDs);
+    if (values.wait) {
+        return followSpawnedSwarm(s, spawned->SwarmID, *values.wait);
+    }
     return {};
 }
 

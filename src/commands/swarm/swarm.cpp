@@ -2,6 +2,8 @@
 #include "commands/completers.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
+#include "text/duration.hpp"
+#include "text/quote.hpp"
 
 namespace orvex::commands {
 
@@ -23,14 +25,24 @@ const char* const kSpawnLong =
     "\n"
     "Examples:\n"
     "  orvex swarm spawn --project prod --count 5 --name test-swarm\n"
-    "  orvex swarm spawn --count 10 --blueprint ubuntu-dev --name my-swarm";
+    "  orvex swarm spawn --count 10 --blueprint ubuntu-dev --name my-swarm\n"
+    "  orvex swarm spawn --count 3 --name ci --wait\n"
+    "\n"
+    "With --wait it exits 0 once the swarm is active, 124 when --wait-timeout ran out\n"
+    "and 130 on Ctrl-C (the swarm keeps starting on the service in these two), 1 on any\n"
+    "other error, a status other than active included.";
 
 const char* const kRunLong =
     "Execute the same command on all VMs in a swarm simultaneously.\n"
     "\n"
     "Examples:\n"
     "  orvex swarm run swarm-123 --command \"npm test\"\n"
-    "  orvex swarm run swarm-123 --command \"go build ./...\" --timeout 600";
+    "  orvex swarm run swarm-123 --command \"go build ./...\" --timeout 600\n"
+    "  orvex swarm run swarm-123 --command \"make check\" --wait --wait-timeout 30m\n"
+    "\n"
+    "With --wait it exits 0 when the job ended with no failed VM, 2 when VMs failed,\n"
+    "124 when --wait-timeout ran out and 130 on Ctrl-C (the job keeps running on the\n"
+    "service in these two), 1 on any other error.";
 
 const char* const kScatterLong =
     "Distribute different inputs to each VM in a swarm (map operation).\n"
@@ -39,7 +51,12 @@ const char* const kScatterLong =
     "\n"
     "Examples:\n"
     "  orvex swarm scatter swarm-123 --command \"process.py $INPUT\" --input file1.json --input file2.json\n"
-    "  orvex swarm scatter swarm-123 --command \"analyze.sh $INPUT\" --input data1 --input data2 --input data3";
+    "  orvex swarm scatter swarm-123 --command \"analyze.sh $INPUT\" --input data1 --input data2 --input data3\n"
+    "  orvex swarm scatter swarm-123 --command \"analyze.sh $INPUT\" --input data1 --input data2 --wait\n"
+    "\n"
+    "With --wait it exits 0 when the job ended with no failed VM, 2 when VMs failed,\n"
+    "124 when --wait-timeout ran out and 130 on Ctrl-C (the job keeps running on the\n"
+    "service in these two), 1 on any other error.";
 
 const char* const kDestroyLong =
     "Delete a swarm and optionally destroy all its VMs.\n"
@@ -69,7 +86,12 @@ const char* const kJobLong =
     "Examples:\n"
     "  orvex swarm job job-abc123              # Show job status\n"
     "  orvex swarm job job-abc123 --results    # Show full results with output\n"
-    "  orvex swarm job job-abc123 --json       # Output as JSON";
+    "  orvex swarm job job-abc123 --json       # Output as JSON\n"
+    "  orvex swarm job job-abc123 --wait       # Follow the job until it ends\n"
+    "\n"
+    "With --wait it exits 0 when the job ended with no failed VM, 2 when VMs failed,\n"
+    "124 when --wait-timeout ran out and 130 on Ctrl-C (the job keeps running on the\n"
+    "service in these two), 1 on any other error.";
 
 // The options; several commands share --json and --ssh-key.
 void completeStatus(const cli::CompletionQuery&, cli::Offers& o) {
@@ -101,13 +123,56 @@ constexpr auto kStatus =
         .completedBy(completeStatus);
 constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
+constexpr cli::Opt<bool> kResultsAtEnd{"results",
+                                       "With --wait, show full results with output at the end"};
+constexpr cli::Opt<bool> kWaitJob{"wait", "Wait until the job has ended, showing its progress"};
+constexpr cli::Opt<bool> kWaitSwarm{"wait", "Wait until the swarm is active, showing its progress"};
+constexpr cli::Opt<std::string> kWaitTimeout{
+    "wait-timeout", "Stop waiting after this long, e.g. 90s, 10m, 1h30m (default: no limit)"};
 // Not marked required: the handlers check it themselves, after the login check.
 constexpr auto kSSHKey =
     cli::Opt<std::string>{"ssh-key", "Path to SSH private key file (required)"}.path();
 
 // Handlers: the flags, then the execute function; the shell has checked the login.
 
+// The wait the line asks for, if any: --wait, and --wait-timeout only beside it.
+Result<std::optional<WaitLimit>> waitFor(const cli::Context& ctx, const cli::Opt<bool>& wait) {
+    const std::string timeout = ctx.flags.get(kWaitTimeout);
+    if (!ctx.flags.get(wait)) {
+        if (!timeout.empty()) {
+            return fail("--wait-timeout needs --wait");
+        }
+        return std::nullopt;
+    }
+    WaitLimit limit;
+    if (!timeout.empty()) {
+        auto span = text::parseDuration(timeout);
+        if (span && span->count() < 0) {
+            span = fail("a negative duration");
+        }
+        if (!span) {
+            return fail("invalid argument " + text::quote(timeout) +
+                        " for \"--wait-timeout\" flag: " + span.error().message());
+        }
+        limit.timeout = *span;
+    }
+    return limit;
+}
+
+// Whether the job's results are to be shown once it has ended: only beside --wait.
+Result<bool> resultsAtEnd(const cli::Context& ctx, const std::optional<WaitLimit>& wait) {
+    const bool results = ctx.flags.get(kResultsAtEnd);
+    if (results && !wait) {
+        return fail("--results needs --wait");
+    }
+    return results;
+}
+
 Result<> runSpawn(cli::Context& ctx) {
+    auto wait = waitFor(ctx, kWaitSwarm);
+    if (!wait) {
+        return fail(wait.error());
+    }
     const Services s = services(ctx);
     std::string projectID = ctx.flags.get(kProject);
     if (projectID.empty()) {
@@ -123,6 +188,7 @@ Result<> runSpawn(cli::Context& ctx) {
                                  .blueprint = ctx.flags.get(kBlueprint),
                                  .name = ctx.flags.get(kName),
                                  .flavor = ctx.flags.get(kFlavor),
+                                 .wait = *wait,
                              });
 }
 
@@ -142,6 +208,14 @@ Result<std::string> privateKeyFor(const cli::Context& ctx, const char* missingMe
 }
 
 Result<> runRun(cli::Context& ctx) {
+    auto wait = waitFor(ctx, kWaitJob);
+    if (!wait) {
+        return fail(wait.error());
+    }
+    auto results = resultsAtEnd(ctx, *wait);
+    if (!results) {
+        return fail(results.error());
+    }
     auto key = privateKeyFor(ctx, "--ssh-key is required for swarm run");
     if (!key) {
         return fail(key.error());
@@ -152,10 +226,20 @@ Result<> runRun(cli::Context& ctx) {
                                .timeoutSeconds = ctx.flags.get(kRunTimeout),
                                .parallel = ctx.flags.get(kParallel),
                                .privateKey = std::move(*key),
+                               .wait = *wait,
+                               .results = *results,
                            });
 }
 
 Result<> runScatter(cli::Context& ctx) {
+    auto wait = waitFor(ctx, kWaitJob);
+    if (!wait) {
+        return fail(wait.error());
+    }
+    auto results = resultsAtEnd(ctx, *wait);
+    if (!results) {
+        return fail(results.error());
+    }
     auto key = privateKeyFor(ctx, "--ssh-key is required for swarm scatter");
     if (!key) {
         return fail(key.error());
@@ -166,6 +250,8 @@ Result<> runScatter(cli::Context& ctx) {
                                    .inputs = ctx.flags.get(kInput),
                                    .timeoutSeconds = ctx.flags.get(kScatterTimeout),
                                    .privateKey = std::move(*key),
+                                   .wait = *wait,
+                                   .results = *results,
                                });
 }
 
@@ -182,8 +268,17 @@ Result<> runShow(cli::Context& ctx) {
 }
 
 Result<> runJob(cli::Context& ctx) {
+    auto wait = waitFor(ctx, kWaitJob);
+    if (!wait) {
+        return fail(wait.error());
+    }
     const Services s = services(ctx);
     const bool json = ctx.flags.get(kJSON);
+    if (*wait) {
+        return executeSwarmJobWait(s, ctx.args.at(0),
+                                   SwarmJobView{.results = ctx.flags.get(kResults), .json = json},
+                                   **wait);
+    }
     if (ctx.flags.get(kResults)) {
         return executeSwarmJobResults(s, ctx.args.at(0), json);
     }
@@ -202,6 +297,8 @@ cli::Command swarmSpawnCommand() {
                 kBlueprint,
                 kName,
                 kFlavor,
+                kWaitSwarm,
+                kWaitTimeout,
             },
         .needsAccount = true,
         .run = runSpawn,
@@ -220,6 +317,9 @@ cli::Command swarmRunCommand() {
                 kRunTimeout,
                 kParallel,
                 kSSHKey,
+                kWaitJob,
+                kWaitTimeout,
+                kResultsAtEnd,
             },
         .needsAccount = true,
         .run = runRun,
@@ -239,6 +339,9 @@ cli::Command swarmScatterCommand() {
                 kInput,
                 kScatterTimeout,
                 kSSHKey,
+                kWaitJob,
+                kWaitTimeout,
+                kResultsAtEnd,
             },
         .needsAccount = true,
         .run = runScatter,
@@ -293,7 +396,7 @@ cli::Command swarmJobCommand() {
         .shortHelp = "Show job status or results",
         .longHelp = kJobLong,
         .args = cli::ArgRule::exactly(1),
-        .flags = {kResults, kJSON},
+        .flags = {kResults, kJSON, kWaitJob, kWaitTimeout},
         .needsAccount = true,
         .run = runJob,
     };

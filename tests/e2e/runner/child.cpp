@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+
+#include "support/screen.hpp"
 
 namespace orvex::e2e {
 
@@ -230,9 +233,9 @@ void pollOnce(Streams& s, ChildResult& r, int timeoutMs, int exitFd) {
     drain(s.out, r.out);
     drain(s.err, r.err);
     if (s.master.open()) {
-        std::string echo;
-        drain(s.master, echo);
-        r.ttyEcho += echo;
+        std::string shown;
+        drain(s.master, shown);
+        r.terminal += shown;
     }
     feedStdin(s);
 }
@@ -258,10 +261,44 @@ void reap(pid_t pid, ChildResult& r) {
 // The 10 ms steps pace the typing and bound each wait; the program's output and its end
 // (through a pidfd, where the system has them) wake the runner at once, so that a case
 // does not wait out a step after the program is done.
-void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline) {
+// The interrupt a case asks for once the service has had so many requests and the delay
+// after that has passed: SIGINT to the program (not its group), or on a screen the
+// interrupt key typed as a user would, which the terminal turns into SIGINT for the
+// program and echoes.
+struct Interrupt {
+    const ChildPlan& plan;
+    int terminal = -1;  // the screen's master side, if the program writes to one
+    std::optional<Clock::time_point> due;
+    bool sent = false;
+
+    void step(pid_t pid) {
+        if (sent || !plan.interrupt || !plan.requestsSoFar) {
+            return;
+        }
+        if (!due && plan.requestsSoFar() >= plan.interrupt->first) {
+            due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(plan.interrupt->second));
+        }
+        if (due && Clock::now() >= *due) {
+            if (terminal >= 0) {
+                sent = ::write(terminal, "\x03", 1) == 1;
+            } else {
+                kill(pid, SIGINT);
+                sent = true;
+            }
+        }
+    }
+};
+
+void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline,
+               Interrupt interrupt) {
     UniqueFd exitFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     bool running = true;
-    while (running || s.out.open() || s.err.open()) {
+    // A screen's terminal reads as ended once the program and all it started have closed
+    // it and everything written to it has been read.
+    const bool screen = interrupt.plan.screen;
+    auto outputOpen = [&] { return s.out.open() || s.err.open() || (screen && s.master.open()); };
+    while (running || outputOpen()) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             r.timedOut = true;
@@ -271,9 +308,12 @@ void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline
             reap(pid, r);
             running = false;
         }
+        if (running) {
+            interrupt.step(pid);
+        }
         // Nothing left to read but what the terminal may still hand over: it passes on what
         // the program wrote a moment later, so a case with a terminal waits one more step.
-        if (!running && !s.out.open() && !s.err.open()) {
+        if (!running && !outputOpen()) {
             if (s.master.open()) {
                 pollOnce(s, r, static_cast<int>(std::min<long>(left.count(), 10)), -1);
             }
@@ -298,8 +338,32 @@ void supervise(pid_t pid, Streams& s, ChildResult& r, Clock::time_point deadline
     }
 }
 
-Outcome<Streams> openStreams(const ChildPlan& plan, Launch& l, std::vector<UniqueFd>& childEnds) {
-    Streams s;
+// The terminal of a screen: the program's standard output and error and its controlling
+// terminal; the runner keeps only the master side, so that it reads as ended once the
+// program is gone. Ctrl-C does not flush it: the kernel would otherwise drop what the
+// program wrote and the runner has not read yet, and the screen would depend on timing.
+Outcome<UniqueFd> openScreen(Launch& l, std::vector<UniqueFd>& childEnds) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = kScreenColumns;
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        return failure(std::string("openpty: ") + std::strerror(errno));
+    }
+    UniqueFd kept(master);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    termios settings{};
+    tcgetattr(slave, &settings);
+    settings.c_lflag |= NOFLSH;
+    tcsetattr(slave, TCSANOW, &settings);
+    l.out = l.err = l.tty = slave;
+    childEnds.emplace_back(slave);
+    return kept;
+}
+
+Outcome<> openOutputPipes(Streams& s, Launch& l, std::vector<UniqueFd>& childEnds) {
     auto out = makePipe();
     auto err = makePipe();
     if (!out || !err) {
@@ -311,6 +375,20 @@ Outcome<Streams> openStreams(const ChildPlan& plan, Launch& l, std::vector<Uniqu
     l.err = err->write.get();
     childEnds.push_back(std::move(out->write));
     childEnds.push_back(std::move(err->write));
+    return {};
+}
+
+Outcome<Streams> openStreams(const ChildPlan& plan, Launch& l, std::vector<UniqueFd>& childEnds) {
+    Streams s;
+    if (plan.screen) {
+        auto terminal = openScreen(l, childEnds);
+        if (!terminal) {
+            return failure(terminal.error());
+        }
+        s.master = std::move(*terminal);
+    } else if (auto piped = openOutputPipes(s, l, childEnds); !piped) {
+        return failure(piped.error());
+    }
     if (plan.ttyText) {
         int master = -1;
         int slave = -1;
@@ -370,7 +448,8 @@ Outcome<ChildResult> runChild(const ChildPlan& plan) {
     childEnds.clear();
     report->write.reset();
     ChildResult r;
-    supervise(pid, *streams, r, deadline);
+    supervise(pid, *streams, r, deadline,
+              Interrupt{.plan = plan, .terminal = plan.screen ? streams->master.get() : -1});
     int execErrno = 0;
     if (::read(report->read.get(), &execErrno, sizeof execErrno) == sizeof execErrno) {
         return failure("cannot run " + plan.program + ": " + std::strerror(execErrno));

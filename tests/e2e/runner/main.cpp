@@ -25,6 +25,7 @@
 #include "home.hpp"
 #include "match.hpp"
 #include "support/case_file.hpp"
+#include "support/screen.hpp"
 
 namespace orvex::e2e {
 
@@ -39,7 +40,7 @@ struct Options {
 
 struct Verdict {
     std::vector<std::string> problems;
-    std::map<std::string, TextCheck> outputs;  // "stdout", "stderr", "tty-echo" that differ
+    std::map<std::string, TextCheck> outputs;  // the kinds of outputChecks that differ
 };
 
 std::string shellQuote(const std::string& word) {
@@ -140,9 +141,11 @@ Outcome<ChildPlan> childPlan(const Case& c, const Options& o, const Vars& vars) 
             *slot = *text;
         }
     }
+    plan.screen = c.blockOf("screen") != nullptr;
     plan.umask = c.umask;
     plan.limits = c.limits;
     plan.timeoutSeconds = c.timeoutSeconds;
+    plan.interrupt = c.interrupt;
     if (!c.user.empty()) {
         if (auto ok = runAs(c.user, plan); !ok) {
             return std::unexpected(ok.error());
@@ -151,15 +154,38 @@ Outcome<ChildPlan> childPlan(const Case& c, const Options& o, const Vars& vars) 
     return plan;
 }
 
+// The blocks that hold what the program showed, in the order their differences are told.
+constexpr const char* kShownKinds[] = {"stdout", "stderr", "tty-echo", "screen", "screen-events"};
+
+std::string linesOf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line + "\n";
+    }
+    return out;
+}
+
 Outcome<> checkOutputs(const Case& c, const ChildResult& r, const Vars& vars, Verdict& v) {
-    const std::pair<const char*, const std::string*> streams[] = {
-        {"stdout", &r.out}, {"stderr", &r.err}, {"tty-echo", &r.ttyEcho}};
-    for (const auto& [kind, actual] : streams) {
+    Screen screen;
+    if (c.blockOf("screen")) {
+        screen.feed(r.terminal);
+        if (!screen.unknown().empty()) {
+            v.problems.push_back("the screen got what its model does not know: " +
+                                 escapeLine(screen.unknown(), vars) + "\n");
+        }
+    }
+    const std::map<std::string_view, std::string> actual = {
+        {"stdout", r.out},
+        {"stderr", r.err},
+        {"tty-echo", r.terminal},
+        {"screen", linesOf(screen.text())},
+        {"screen-events", linesOf(screen.events())}};
+    for (const char* kind : kShownKinds) {
         const Block* b = c.blockOf(kind);
-        if (!b && std::string_view(kind) == "tty-echo") {
+        if (!b && std::string_view(kind) != "stdout" && std::string_view(kind) != "stderr") {
             continue;  // what the terminal shows is checked only on request
         }
-        auto check = checkText(kind, b ? b->body : "", *actual, vars);
+        auto check = checkText(kind, b ? b->body : "", actual.at(kind), vars);
         if (!check) {
             return std::unexpected(check.error());
         }
@@ -218,6 +244,7 @@ Outcome<Verdict> runCase(const Case& c, const Options& o) {
     if (!plan) {
         return std::unexpected(plan.error());
     }
+    plan->requestsSoFar = [&server] { return server.requests().size(); };
     auto result = runChild(*plan);
     server.stop();
     server2.stop();
@@ -330,7 +357,7 @@ int report(Case& c, Verdict& v, bool update) {
     for (const std::string& p : v.problems) {
         std::cout << p;
     }
-    for (const char* kind : {"stdout", "stderr", "tty-echo"}) {
+    for (const char* kind : kShownKinds) {
         if (auto it = v.outputs.find(kind); it != v.outputs.end()) {
             std::cout << it->second.diff;
         }
