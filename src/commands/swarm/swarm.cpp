@@ -207,7 +207,15 @@ Result<std::string> privateKeyFor(const cli::Context& ctx, const char* missingMe
     return key;
 }
 
-Result<> runRun(cli::Context& ctx) {
+// What swarm run and swarm scatter take beside their command: the wait, what it shows at
+// the end, and the key, checked in the order a user meets them.
+struct JobSubmission {
+    std::optional<WaitLimit> wait;
+    bool results = false;
+    std::string privateKey;
+};
+
+Result<JobSubmission> jobSubmission(const cli::Context& ctx, const char* missingKeyMessage) {
     auto wait = waitFor(ctx, kWaitJob);
     if (!wait) {
         return fail(wait.error());
@@ -216,42 +224,42 @@ Result<> runRun(cli::Context& ctx) {
     if (!results) {
         return fail(results.error());
     }
-    auto key = privateKeyFor(ctx, "--ssh-key is required for swarm run");
+    auto key = privateKeyFor(ctx, missingKeyMessage);
     if (!key) {
         return fail(key.error());
+    }
+    return JobSubmission{.wait = *wait, .results = *results, .privateKey = std::move(*key)};
+}
+
+Result<> runRun(cli::Context& ctx) {
+    auto job = jobSubmission(ctx, "--ssh-key is required for swarm run");
+    if (!job) {
+        return fail(job.error());
     }
     return executeSwarmRun(services(ctx), ctx.args.at(0),
                            SwarmRunValues{
                                .command = ctx.flags.get(kRunCommand),
                                .timeoutSeconds = ctx.flags.get(kRunTimeout),
                                .parallel = ctx.flags.get(kParallel),
-                               .privateKey = std::move(*key),
-                               .wait = *wait,
-                               .results = *results,
+                               .privateKey = std::move(job->privateKey),
+                               .wait = job->wait,
+                               .results = job->results,
                            });
 }
 
 Result<> runScatter(cli::Context& ctx) {
-    auto wait = waitFor(ctx, kWaitJob);
-    if (!wait) {
-        return fail(wait.error());
-    }
-    auto results = resultsAtEnd(ctx, *wait);
-    if (!results) {
-        return fail(results.error());
-    }
-    auto key = privateKeyFor(ctx, "--ssh-key is required for swarm scatter");
-    if (!key) {
-        return fail(key.error());
+    auto job = jobSubmission(ctx, "--ssh-key is required for swarm scatter");
+    if (!job) {
+        return fail(job.error());
     }
     return executeSwarmScatter(services(ctx), ctx.args.at(0),
                                SwarmScatterValues{
                                    .command = ctx.flags.get(kScatterCommand),
                                    .inputs = ctx.flags.get(kInput),
                                    .timeoutSeconds = ctx.flags.get(kScatterTimeout),
-                                   .privateKey = std::move(*key),
-                                   .wait = *wait,
-                                   .results = *results,
+                                   .privateKey = std::move(job->privateKey),
+                                   .wait = job->wait,
+                                   .results = job->results,
                                });
 }
 
