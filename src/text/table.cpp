@@ -17,6 +17,10 @@ constexpr size_t kPadding = 2;
 constexpr size_t kChunk = 64 * 1024;
 // The buffered text moves to a new block at the first line end past this size.
 constexpr size_t kBlock = 1024 * 1024;
+// The first block grows as a string does, but only up to this size: each doubling is a
+// fresh mapping whose every page faults in, which for a megabyte costs more than the
+// whole listing's work. A short table stays in it; a long one goes on in whole blocks.
+constexpr size_t kFirstBlock = 64 * 1024;
 
 // Where the cell at the start of `s` ends.
 size_t cellEnd(std::string_view s) {
@@ -164,7 +168,7 @@ void Table::endLine() {
     lineCells_ = 0;
     if (openBlocks_.empty() && !holding_) {
         render();
-    } else if (text_.size() >= kBlock) {
+    } else if (text_.size() >= (full_.empty() ? kFirstBlock : kBlock)) {
         full_.push_back(std::move(text_));
         text_ = std::string();
         // The table is long: the next block will be filled, so its pages are mapped in
