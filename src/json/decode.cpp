@@ -285,7 +285,14 @@ bool RecordBuilder::string(std::string_view s) {
     if (slot.type->kind == JsonKind::String) {
         // A fresh string holds exactly the text, where assigning into an empty one may
         // reserve up to twice as much: with a hundred thousand records that is megabytes.
-        *static_cast<std::string*>(slot.target) = std::string(s);
+        // Room the member already has is used, though: a streamed item is decoded into
+        // the same members again and again.
+        auto& member = *static_cast<std::string*>(slot.target);
+        if (s.size() <= member.capacity()) {
+            member.assign(s);
+        } else {
+            member = std::string(s);
+        }
     } else if (slot.type->kind == JsonKind::OptionalString) {
         *static_cast<std::optional<std::string>*>(slot.target) = std::string(s);
     } else {
