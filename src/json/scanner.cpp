@@ -201,6 +201,7 @@ const char* JsonScanner::startValue(const char* p, const char* end) {
                 return p;
             }
             stack_.push_back(object);
+            inObject_ = object;
             expect_ = object ? Expect::FirstKeyOrEnd : Expect::FirstValueOrEnd;
             return p + 1;
         }
@@ -238,13 +239,14 @@ bool JsonScanner::valueDone() {
     if (stack_.empty()) {
         expect_ = Expect::Done;
     } else {
-        expect_ = stack_.back() ? Expect::CommaOrEndObject : Expect::CommaOrEndArray;
+        expect_ = inObject_ ? Expect::CommaOrEndObject : Expect::CommaOrEndArray;
     }
     return true;
 }
 
 bool JsonScanner::closeContainer(bool object) {
     stack_.pop_back();
+    inObject_ = !stack_.empty() && stack_.back();
     if (!(object ? events_.endObject() : events_.endArray())) {
         status_ = Status::Stopped;
         return false;
