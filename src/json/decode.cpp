@@ -57,6 +57,10 @@ private:
         void* target;
     };
 
+    static bool isStream(const Frame& f) {
+        return f.type->kind == JsonKind::List && f.type->finished != nullptr;
+    }
+
     Slot nextSlot();
     bool valueStored();
     bool storeInteger(const Slot& slot, int64_t n);
@@ -71,7 +75,8 @@ private:
     const JsonLimits& limits_;
     std::size_t held_ = 0;
     std::vector<Frame> frames_;
-    std::size_t skipDepth_ = 0;  // > 0 while inside a skipped object or array
+    std::size_t streamFrame_ = 0;  // 1 + the index of the innermost item stream's frame; 0: none
+    std::size_t skipDepth_ = 0;    // > 0 while inside a skipped object or array
     std::string error_;
 };
 
@@ -146,16 +151,14 @@ bool RecordBuilder::valueStored() {
 // item being handed on when there is one.
 bool RecordBuilder::hold(std::size_t bytes) {
     held_ += bytes;
-    for (std::size_t i = frames_.size(); i-- > 0;) {
-        const Frame& f = frames_[i];
-        if (f.type->kind == JsonKind::List && f.type->finished != nullptr) {
-            if (held_ - f.heldBefore <= limits_.item) {
-                return true;
-            }
-            error_ = "record \"" + path(i + 1, false) + "\" is larger than " +
-                     sizeText(limits_.item) + " once decoded";
-            return false;
+    if (streamFrame_ > 0) {
+        const std::size_t i = streamFrame_ - 1;
+        if (held_ - frames_[i].heldBefore <= limits_.item) {
+            return true;
         }
+        error_ = "record \"" + path(i + 1, false) + "\" is larger than " + sizeText(limits_.item) +
+                 " once decoded";
+        return false;
     }
     if (held_ <= limits_.held) {
         return true;
@@ -285,7 +288,14 @@ bool RecordBuilder::string(std::string_view s) {
     if (slot.type->kind == JsonKind::String) {
         // A fresh string holds exactly the text, where assigning into an empty one may
         // reserve up to twice as much: with a hundred thousand records that is megabytes.
-        *static_cast<std::string*>(slot.target) = std::string(s);
+        // Room the member already has is used, though: a streamed item is decoded into
+        // the same members again and again.
+        auto& member = *static_cast<std::string*>(slot.target);
+        if (s.size() <= member.capacity()) {
+            member.assign(s);
+        } else {
+            member = std::string(s);
+        }
     } else if (slot.type->kind == JsonKind::OptionalString) {
         *static_cast<std::optional<std::string>*>(slot.target) = std::string(s);
     } else {
@@ -303,12 +313,15 @@ bool RecordBuilder::key(std::string_view name) {
     Frame& f = frames_.back();
     const std::size_t count = f.type->fieldCount;
     f.field = nullptr;
+    std::size_t i = f.nextField < count ? f.nextField : 0;
     for (std::size_t tried = 0; tried < count; ++tried) {
-        const std::size_t i = (f.nextField + tried) % count;
         if (f.type->fields[i].key == name) {
             f.field = &f.type->fields[i];
             f.nextField = i + 1;
             break;
+        }
+        if (++i == count) {
+            i = 0;
         }
     }
     return true;
@@ -334,6 +347,9 @@ bool RecordBuilder::startContainer(JsonKind kind, std::string_view got) {
     }
     frames_.push_back({slot.type, slot.target});
     frames_.back().heldBefore = held_;
+    if (isStream(frames_.back())) {
+        streamFrame_ = frames_.size();
+    }
     return true;
 }
 
@@ -343,6 +359,14 @@ bool RecordBuilder::endContainer() {
         return true;
     }
     frames_.pop_back();
+    if (streamFrame_ > frames_.size()) {
+        streamFrame_ = 0;
+        for (std::size_t i = frames_.size(); i-- > 0 && streamFrame_ == 0;) {
+            if (isStream(frames_[i])) {
+                streamFrame_ = i + 1;
+            }
+        }
+    }
     return valueStored();
 }
 

@@ -120,63 +120,68 @@ const char* JsonScanner::step(const char* p, const char* end) {
             return p + 1;
         }
     }
-    while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
-        ++p;
-    }
-    if (p == end) {
-        return p;
-    }
-    const auto c = static_cast<unsigned char>(*p);
-    switch (expect_) {
-        case Expect::FirstValueOrEnd:
-            if (c == ']') {
-                closeContainer(false);
-                return p + 1;
-            }
-            [[fallthrough]];
-        case Expect::Value:
-            return startValue(p, end);
-        case Expect::FirstKeyOrEnd:
-            if (c == '}') {
-                closeContainer(true);
-                return p + 1;
-            }
-            [[fallthrough]];
-        case Expect::Key:
-            if (c != '"') {
-                invalidChar(offsetOf(p), c, "looking for beginning of object key string");
-                return p;
-            }
-            stringIsKey_ = true;
-            tokenStart_ = offsetOf(p);
-            return scanString(p + 1, end);
-        case Expect::Colon:
-            if (c != ':') {
-                invalidChar(offsetOf(p), c, "after object key");
-                return p;
-            }
-            expect_ = Expect::Value;
-            return p + 1;
-        case Expect::CommaOrEndObject:
-        case Expect::CommaOrEndArray: {
-            const bool object = expect_ == Expect::CommaOrEndObject;
-            if (c == ',') {
-                expect_ = object ? Expect::Key : Expect::Value;
-                return p + 1;
-            }
-            if (c == (object ? '}' : ']')) {
-                closeContainer(object);
-                return p + 1;
-            }
-            invalidChar(offsetOf(p), c,
-                        object ? "after object key:value pair" : "after array element");
+    // A colon or a comma is no token of its own: what follows it is read in the same go.
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+            ++p;
+        }
+        if (p == end) {
             return p;
         }
-        case Expect::Done:
-            invalidChar(offsetOf(p), c, "after top-level value");
-            return p;
+        const auto c = static_cast<unsigned char>(*p);
+        switch (expect_) {
+            case Expect::FirstValueOrEnd:
+                if (c == ']') {
+                    closeContainer(false);
+                    return p + 1;
+                }
+                [[fallthrough]];
+            case Expect::Value:
+                return startValue(p, end);
+            case Expect::FirstKeyOrEnd:
+                if (c == '}') {
+                    closeContainer(true);
+                    return p + 1;
+                }
+                [[fallthrough]];
+            case Expect::Key:
+                if (c != '"') {
+                    invalidChar(offsetOf(p), c, "looking for beginning of object key string");
+                    return p;
+                }
+                stringIsKey_ = true;
+                tokenStart_ = offsetOf(p);
+                return scanString(p + 1, end);
+            case Expect::Colon:
+                if (c != ':') {
+                    invalidChar(offsetOf(p), c, "after object key");
+                    return p;
+                }
+                expect_ = Expect::Value;
+                ++p;
+                continue;
+            case Expect::CommaOrEndObject:
+            case Expect::CommaOrEndArray: {
+                const bool object = expect_ == Expect::CommaOrEndObject;
+                if (c == ',') {
+                    expect_ = object ? Expect::Key : Expect::Value;
+                    ++p;
+                    continue;
+                }
+                if (c == (object ? '}' : ']')) {
+                    closeContainer(object);
+                    return p + 1;
+                }
+                invalidChar(offsetOf(p), c,
+                            object ? "after object key:value pair" : "after array element");
+                return p;
+            }
+            case Expect::Done:
+                invalidChar(offsetOf(p), c, "after top-level value");
+                return p;
+        }
+        return end;
     }
-    return end;
 }
 
 const char* JsonScanner::startValue(const char* p, const char* end) {
@@ -196,6 +201,7 @@ const char* JsonScanner::startValue(const char* p, const char* end) {
                 return p;
             }
             stack_.push_back(object);
+            inObject_ = object;
             expect_ = object ? Expect::FirstKeyOrEnd : Expect::FirstValueOrEnd;
             return p + 1;
         }
@@ -233,13 +239,14 @@ bool JsonScanner::valueDone() {
     if (stack_.empty()) {
         expect_ = Expect::Done;
     } else {
-        expect_ = stack_.back() ? Expect::CommaOrEndObject : Expect::CommaOrEndArray;
+        expect_ = inObject_ ? Expect::CommaOrEndObject : Expect::CommaOrEndArray;
     }
     return true;
 }
 
 bool JsonScanner::closeContainer(bool object) {
     stack_.pop_back();
+    inObject_ = !stack_.empty() && stack_.back();
     if (!(object ? events_.endObject() : events_.endArray())) {
         status_ = Status::Stopped;
         return false;

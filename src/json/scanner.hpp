@@ -114,6 +114,7 @@ private:
     Expect expect_ = Expect::Value;
     Token token_ = Token::None;
     std::vector<bool> stack_;  // per open container: true for an object
+    bool inObject_ = false;    // the innermost one's, read after every value
     bool started_ = false;     // a byte other than the mark has been seen
     const char* piece_ = nullptr;
     size_t base_ = 0;  // offset of piece_ in the whole text

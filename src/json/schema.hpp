@@ -99,6 +99,36 @@ struct JsonListOps {
     static const void* at(const void* l, std::size_t i) { return &self(l).items[i]; }
 };
 
+// Empties a value in place, member by member as its type describes it: texts keep the
+// room they have, so a value filled again and again is not allocated again each time.
+inline void jsonClear(const JsonType& type, void* value) {
+    switch (type.kind) {
+        case JsonKind::String:
+            static_cast<std::string*>(value)->clear();
+            return;
+        case JsonKind::OptionalString:
+            static_cast<std::optional<std::string>*>(value)->reset();
+            return;
+        case JsonKind::Integer:
+            *static_cast<int64_t*>(value) = 0;
+            return;
+        case JsonKind::Number:
+            *static_cast<double*>(value) = 0;
+            return;
+        case JsonKind::Bool:
+            *static_cast<bool*>(value) = false;
+            return;
+        case JsonKind::List:
+            type.reset(value, false);
+            return;
+        case JsonKind::Record:
+            for (std::size_t i = 0; i < type.fieldCount; ++i) {
+                jsonClear(*type.fields[i].type, type.fields[i].member(value));
+            }
+            return;
+    }
+}
+
 // The operations of a list type S of items T that hands each item on as it is complete:
 // the item being decoded `item`, a `count`, a flag `present`, and the callbacks `each`
 // and `restart`.
@@ -107,8 +137,10 @@ struct JsonStreamOps {
     static S& self(void* l) { return *static_cast<S*>(l); }
     static const S& self(const void* l) { return *static_cast<const S*>(l); }
 
+    // The item is emptied rather than made afresh (T's members default to empty, as the
+    // records' do), so its texts are allocated once for the whole list.
     static void* append(void* l) {
-        self(l).item = T{};
+        jsonClear(JsonTypeOf<T>::type, &self(l).item);
         ++self(l).count;
         return &self(l).item;
     }

@@ -121,6 +121,10 @@ std::string_view lineBreakAt(std::string_view text, size_t i, size_t& length) {
 }  // namespace
 
 void appendOneLine(std::string& out, std::string_view text) {
+    if (isPrintableASCII(text)) {
+        out.append(text);
+        return;
+    }
     size_t i = 0;
     size_t kept = 0;  // start of the bytes not yet copied
     while (i < text.size()) {

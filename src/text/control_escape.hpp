@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,34 @@ size_t escapedWidthAt(std::string_view text, size_t i, size_t& length);
 inline uint64_t escapeSuspects(uint64_t word) {
     namespace ws = word_scan;
     return ((word - ws::kOnes * 0x20) | (word + ws::kOnes)) & ws::kHighs;
+}
+
+// Whether text is all printable ASCII, and so shown as it is, one column a byte: the
+// common case of a value, told by looking at it a word at a time, the last word
+// overlapping the one before it and a short text filled up with spaces.
+inline bool isPrintableASCII(std::string_view text) {
+    namespace ws = word_scan;
+    if constexpr (ws::kUsable) {
+        const size_t n = text.size();
+        if (n < 8) {
+            uint64_t word = ws::kOnes * ' ';
+            std::memcpy(&word, text.data(), n);
+            return escapeSuspects(word) == 0;
+        }
+        // A false flag follows a true one, so the flags of all words together are
+        // none exactly when no byte is suspect.
+        uint64_t found = escapeSuspects(ws::load(text.data() + n - 8));
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            found |= escapeSuspects(ws::load(text.data() + i));
+        }
+        return found == 0;
+    }
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace orvex::text

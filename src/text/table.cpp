@@ -17,6 +17,10 @@ constexpr size_t kPadding = 2;
 constexpr size_t kChunk = 64 * 1024;
 // The buffered text moves to a new block at the first line end past this size.
 constexpr size_t kBlock = 1024 * 1024;
+// The first block grows as a string does, but only up to this size: each doubling is a
+// fresh mapping whose every page faults in, which for a megabyte costs more than the
+// whole listing's work. A short table stays in it; a long one goes on in whole blocks.
+constexpr size_t kFirstBlock = 64 * 1024;
 
 // Where the cell at the start of `s` ends.
 size_t cellEnd(std::string_view s) {
@@ -40,27 +44,13 @@ size_t cellEnd(std::string_view s) {
 }
 
 // How wide a cell shows once its control characters are escaped: most cells are
-// printable ASCII, and then the width is the size, seen eight bytes at a time, the last
-// word overlapping the one before it; a short cell is seen as one word filled up with
-// spaces.
+// printable ASCII, and then the width is the size.
 size_t shownWidth(std::string_view s) {
-    if (s.size() < 8) {
-        uint64_t word = word_scan::kOnes * ' ';
-        std::memcpy(&word, s.data(), s.size());
-        if (escapeSuspects(word) == 0) {
-            return s.size();
-        }
-    }
-    size_t ascii = 0;
-    while (ascii + 8 <= s.size() && escapeSuspects(word_scan::load(s.data() + ascii)) == 0) {
-        ascii += 8;
-    }
-    if (s.size() >= 8 && ascii + 8 > s.size() &&
-        escapeSuspects(word_scan::load(s.data() + s.size() - 8)) == 0) {
+    if (isPrintableASCII(s)) {
         return s.size();
     }
-    size_t n = ascii;
-    for (size_t i = ascii; i < s.size();) {
+    size_t n = 0;
+    for (size_t i = 0; i < s.size();) {
         const auto byte = static_cast<unsigned char>(s[i]);
         if (byte >= 0x20 && byte < 0x7f) {
             ++i;
@@ -72,6 +62,39 @@ size_t shownWidth(std::string_view s) {
         i += length;
     }
     return n;
+}
+
+// Where the cell at the start of `s` ends, as cellEnd, and in `width` how wide it shows:
+// a cell is nearly always printable ASCII, which the same look at each word that finds
+// its end tells.
+size_t cellEndAndWidth(std::string_view s, size_t& width) {
+    namespace ws = word_scan;
+    size_t i = 0;
+    if constexpr (ws::kUsable) {
+        for (; i + 8 <= s.size(); i += 8) {
+            const uint64_t suspects = escapeSuspects(ws::load(s.data() + i));
+            if (suspects != 0) {
+                i += ws::lowest(suspects);
+                break;
+            }
+        }
+    }
+    // What comes before i is printable ASCII: the cell ends at the first byte that is not,
+    // if that is a tab or a newline.
+    for (; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '\t' || c == '\n') {
+            width = i;
+            return i;
+        }
+        if (c < 0x20 || c >= 0x7f) {
+            break;
+        }
+    }
+    const size_t stop = cellEnd(s.substr(i));
+    const size_t end = stop == std::string_view::npos ? stop : i + stop;
+    width = shownWidth(s.substr(0, end));
+    return end;
 }
 
 // Numbers the blocks of tab-ended cells in the order they open, as the lines come: the
@@ -106,7 +129,8 @@ void Table::write(std::string_view text) {
             return;
         }
         if (text[stop] == '\t') {
-            endCell(text_.size() - 1);
+            const size_t end = text_.size() - 1;
+            endCell(end, shownWidth(cellAt(end)));
         } else {
             endLine();
         }
@@ -114,30 +138,43 @@ void Table::write(std::string_view text) {
     }
 }
 
+// The same as writing the escaped cells joined by tabs, but each cell goes into the
+// buffer as it is escaped, and where it ends is known without looking for its tab.
 void Table::row(std::initializer_list<std::string_view> cells) {
-    bool first = true;
-    for (std::string_view cell : cells) {
-        if (!first) {
-            write("\t");
-        }
-        cell_.clear();
-        appendOneLine(cell_, cell);
-        write(cell_);
-        first = false;
+    if (cells.size() == 0) {
+        write("\n");
+        return;
     }
-    write("\n");
+    size_t left = cells.size();
+    for (std::string_view cell : cells) {
+        const size_t start = text_.size();
+        const bool plain = isPrintableASCII(cell);
+        if (plain) {
+            text_.append(cell);
+        } else {
+            appendOneLine(text_, cell);
+        }
+        if (--left == 0) {
+            text_ += '\n';
+            endLine();
+            break;
+        }
+        text_ += '\t';
+        // Text written before the row may have begun the first cell.
+        const size_t end = text_.size() - 1;
+        endCell(end, plain && cellStart_ == start ? cell.size() : shownWidth(cellAt(end)));
+    }
 }
 
 void Table::flush() {
     render();
-    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-    pending_.clear();
+    sendPending();
 }
 
 void Table::discard() {
     full_.clear();
     text_.clear();
-    pending_.clear();
+    pendingSize_ = 0;
     blockWidths_.clear();
     openBlocks_.clear();
     cellStart_ = 0;
@@ -146,8 +183,7 @@ void Table::discard() {
 
 // A cell that ends at a tab belongs to the column of its position in the line, and to
 // the block of that column that previous lines left open, or to a new one.
-void Table::endCell(size_t end) {
-    const size_t width = shownWidth(std::string_view(text_).substr(cellStart_, end - cellStart_));
+void Table::endCell(size_t end, size_t width) {
     const size_t block = BlockAssigner(openBlocks_).blockOf(lineCells_, blockWidths_.size());
     if (block == blockWidths_.size()) {
         blockWidths_.push_back(0);
@@ -164,7 +200,7 @@ void Table::endLine() {
     lineCells_ = 0;
     if (openBlocks_.empty() && !holding_) {
         render();
-    } else if (text_.size() >= kBlock) {
+    } else if (text_.size() >= (full_.empty() ? kFirstBlock : kBlock)) {
         full_.push_back(std::move(text_));
         text_ = std::string();
         // The table is long: the next block will be filled, so its pages are mapped in
@@ -175,12 +211,27 @@ void Table::endLine() {
     cellStart_ = text_.size();
 }
 
+// Every cell of the table comes here: it is copied into room set aside once, with no
+// growth to check for.
 void Table::emit(std::string_view bytes, size_t padding) {
-    pending_.append(bytes);
-    pending_.append(padding, ' ');
-    if (pending_.size() >= kChunk) {
-        out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-        pending_.clear();
+    const size_t n = bytes.size() + padding;
+    if (pendingRoom_ - pendingSize_ < n) {
+        sendPending();
+        if (pendingRoom_ < n) {
+            pendingRoom_ = std::max(n, kChunk);
+            pending_ = std::make_unique_for_overwrite<char[]>(pendingRoom_);
+        }
+    }
+    char* at = pending_.get() + pendingSize_;
+    std::memcpy(at, bytes.data(), bytes.size());
+    std::memset(at + bytes.size(), ' ', padding);
+    pendingSize_ += n;
+}
+
+void Table::sendPending() {
+    if (pendingSize_ > 0) {
+        out_.write(pending_.get(), static_cast<std::streamsize>(pendingSize_));
+        pendingSize_ = 0;
     }
 }
 
@@ -194,7 +245,8 @@ public:
 
     void walk(std::string_view rest) {
         while (!rest.empty()) {
-            const size_t stop = cellEnd(rest);
+            size_t shown = 0;
+            const size_t stop = cellEndAndWidth(rest, shown);
             const std::string_view cell = rest.substr(0, stop);
             if (stop == std::string_view::npos) {
                 if (!measuring_) {
@@ -207,17 +259,16 @@ public:
                 opened_ = std::max(opened_, block + 1);
                 size_t& width = table_.blockWidths_[block];
                 if (measuring_) {
-                    width = std::max(width, shownWidth(cell));
+                    width = std::max(width, shown);
                 } else {
-                    table_.emit(cell, width + kPadding - shownWidth(cell));
+                    table_.emit(cell, width + kPadding - shown);
                 }
                 ++column_;
             } else if (measuring_) {
                 blocks_.endLine(column_);
                 column_ = 0;
             } else {
-                table_.emit(cell, 0);
-                table_.emit("\n", 0);
+                table_.emit(rest.substr(0, stop + 1), 0);  // with its newline
                 blocks_.endLine(column_);
                 column_ = 0;
             }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -53,11 +54,15 @@ public:
 private:
     class Renderer;
 
-    void endCell(size_t end);
+    std::string_view cellAt(size_t end) const {
+        return std::string_view(text_).substr(cellStart_, end - cellStart_);
+    }
+    void endCell(size_t end, size_t width);
     void endLine();
     void render();
     void maskSecrets();
     void emit(std::string_view bytes, size_t padding);
+    void sendPending();
 
     std::ostream& out_;
     // Every byte of the buffered lines, tabs and newlines included. Cells are found again
@@ -70,8 +75,9 @@ private:
     size_t lineCells_ = 0;             // tab-ended cells of the line being written
     std::vector<size_t> blockWidths_;  // per block, in order of opening, its widest cell
     std::vector<size_t> openBlocks_;   // per column, the block still growing
-    std::string pending_;              // aligned output not yet handed to the stream
-    std::string cell_;                 // room for a cell of row() that needs escapes
+    std::unique_ptr<char[]> pending_;  // aligned output not yet handed to the stream
+    size_t pendingRoom_ = 0;
+    size_t pendingSize_ = 0;
     SecretFinder secrets_;
     bool holding_ = false;
 };

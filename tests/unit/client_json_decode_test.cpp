@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "client/client.hpp"
 #include "client/json_decode.hpp"
@@ -224,6 +225,30 @@ TEST(ClientRecordsDecode, ARepeatedStreamedListStartsAgain) {
         EXPECT_EQ(out.VMs.count, c.count) << c.body;
         EXPECT_EQ(out.VMs.present, c.present) << c.body;
     }
+}
+
+// The item a stream decodes into is the same one each time: each VM still holds only what
+// its own object gives, nothing of the VMs before it.
+TEST(ClientRecordsDecode, EachStreamedItemHoldsOnlyItsOwnMembers) {
+    ListVMsStream out;
+    std::vector<VMResponse> seen;
+    out.VMs.each = [&seen](const VMResponse& vm) { seen.push_back(vm); };
+    const http::BodyDecoder decode = decodeInto(out);
+    ASSERT_TRUE(decode.feed(R"({"vms":[{"id":"vm-with-a-long-identifier","state":"running",)"
+                            R"("memory_mb":512,"vcpu":2,"created_at":"2026-01-15T09:05:00Z"},)"
+                            R"({"id":"vm-2"},{"state":"frozen","id":null},{}]})") &&
+                decode.finish());
+    const std::vector<VMResponse> want = {
+        {.ID = "vm-with-a-long-identifier",
+         .State = "running",
+         .MemoryMB = 512,
+         .VCPU = 2,
+         .CreatedAt = "2026-01-15T09:05:00Z"},
+        {.ID = "vm-2"},
+        {.State = "frozen"},
+        {},
+    };
+    EXPECT_EQ(seen, want);
 }
 
 TEST(ClientRecordsDecode, OptionalTextsTellAbsentFromEmpty) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
+#include "text/control_escape.hpp"
 #include "text/secrets.hpp"
 
 namespace orvex::text {
@@ -165,6 +167,37 @@ TEST(Table, RowCellsStayOnOneLine) {
               "ID          STATE\n"
               "vm-1\\x09x   run\\x0aning\n"
               "vm-2\\u2028  frozen\n");
+}
+
+// row() puts each cell in place as it escapes it: the table comes out as the text of the
+// escaped cells joined by tabs would, whatever the cells hold, and after a first cell
+// begun by write().
+TEST(Table, RowsAlignAsTheirEscapedTextWrittenWhole) {
+    const std::initializer_list<std::string_view> rows[] = {
+        {"ID", "NAME", "STATE"},
+        {"Zo\xc3\xab", "\x1b[2J", "ok"},
+        {"vm\tx", "a\nb\rc", "\xe2\x80\xa9"},
+        {"", "", ""},
+        {"a cell longer than two words", "\xc2\x9b", "\xff"},
+        {"alone"},
+        {"vm-7", "x"},
+    };
+    std::ostringstream out;
+    Table table(out);
+    std::string text = "written before the row, and wider than any cell: ";
+    table.write(text);
+    for (const auto& row : rows) {
+        table.row(row);
+        std::string_view separator;
+        for (std::string_view cell : row) {
+            text += separator;
+            text += oneLine(cell);
+            separator = "\t";
+        }
+        text += '\n';
+    }
+    table.flush();
+    EXPECT_EQ(out.str(), aligned(text));
 }
 
 // A mask is not as wide as the secret it hides: the columns are measured with the mask,

@@ -44,7 +44,7 @@ template <class T>
 struct ItemStream {
     std::function<void(const T&)> each;
     std::function<void()> restart;
-    T item;                 // the one being decoded
+    T item;                 // the one being decoded: emptied for each, keeping its room
     std::size_t count = 0;  // items so far
     bool present = false;   // as List::present
 };

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,23 +15,18 @@ namespace {
 
 constexpr std::string_view kVMsHeader = "ID\tPROJECT\tIPv6\tSTATE\tMEM\tVCPU\n";
 
-// The text of a VM's row, put together in `row` (whose room is reused from row to row)
-// and handed to the table at once.
-void writeVMRow(text::Table& table, std::string& row, const client::VMResponse& vm) {
-    row.clear();
-    text::appendOneLine(row, vm.ID);
-    row += '\t';
-    text::appendOneLine(row, vm.ProjectID);
-    row += '\t';
-    text::appendOneLine(row, vm.IPv6Address);
-    row += '\t';
-    text::appendOneLine(row, vm.State);
-    row += '\t';
-    row += std::to_string(vm.MemoryMB);
-    row += "MB\t";
-    row += std::to_string(vm.VCPU);
-    row += '\n';
-    table.write(row);
+// A VM's row. The numbers are formatted in place: the row is written once per VM of a
+// listing that may hold a hundred thousand.
+void writeVMRow(text::Table& table, const client::VMResponse& vm) {
+    char memory[24];
+    char vcpu[24];
+    char* memoryEnd = std::to_chars(memory, memory + sizeof memory - 2, vm.MemoryMB).ptr;
+    *memoryEnd++ = 'M';
+    *memoryEnd++ = 'B';
+    const char* vcpuEnd = std::to_chars(vcpu, vcpu + sizeof vcpu, vm.VCPU).ptr;
+    table.row({vm.ID, vm.ProjectID, vm.IPv6Address, vm.State,
+               std::string_view(memory, static_cast<size_t>(memoryEnd - memory)),
+               std::string_view(vcpu, static_cast<size_t>(vcpuEnd - vcpu))});
 }
 
 void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostream& out) {
@@ -55,14 +51,12 @@ Result<> executeVMsList(const Services& s) {
     text::Table table(out);
     table.hold();
     table.write(kVMsHeader);
-    std::string row;
     // A reply that gives the list twice is shown with its last one only.
-    auto listed =
-        c.ListVMs([&table, &row](const client::VMResponse& vm) { writeVMRow(table, row, vm); },
-                  [&table] {
-                      table.discard();
-                      table.write(kVMsHeader);
-                  });
+    auto listed = c.ListVMs([&table](const client::VMResponse& vm) { writeVMRow(table, vm); },
+                            [&table] {
+                                table.discard();
+                                table.write(kVMsHeader);
+                            });
     if (!listed) {
         return fail(listed.error().wrap("list VMs"));
     }
