@@ -73,6 +73,7 @@ constexpr auto kProject =
     cli::Opt<std::string>{"project", "Project ID or name (auto-detected if you have one project)"}
         .withShort('p')
         .completedBy(completeProjects);
+constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
 Result<> runList(cli::Context& ctx) {
     const Services s = services(ctx);
@@ -80,7 +81,7 @@ Result<> runList(cli::Context& ctx) {
     if (!projectID) {
         return fail(projectID.error());
     }
-    return executeSSHKeysList(s, *projectID);
+    return executeSSHKeysList(s, *projectID, ctx.flags.get(kJSON));
 }
 
 Result<> runAdd(cli::Context& ctx) {
@@ -108,6 +109,7 @@ Result<> runAdd(cli::Context& ctx) {
                                     .name = std::move(name),
                                     .publicKey = std::move(*publicKey),
                                     .privateKeyPath = privateKeyPathFor(keyFile),
+                                    .json = ctx.flags.get(kJSON),
                                 });
 }
 
@@ -146,6 +148,7 @@ cli::Command sshKeyCommand() {
                     .shortHelp = "List SSH keys for a project",
                     .longHelp = kListLong,
                     .args = ArgRule::atMost(1),
+                    .flags = {kJSON},
                     .needsAccount = true,
                     .run = runList,
                     .completeArgs = completeProjects,
@@ -159,6 +162,7 @@ cli::Command sshKeyCommand() {
                         {
                             kName,
                             kProject,
+                            kJSON,
                         },
                     .needsAccount = true,
                     .run = runAdd,
