@@ -30,6 +30,7 @@ const char* const kAddLong =
     "  orvex ssh-keys add ~/.ssh/id_ed25519.pub                    # Auto-detect project, auto-generate name\n"
     "  orvex ssh-keys add ~/.ssh/id_ed25519.pub --name laptop      # Custom key name\n"
     "  orvex ssh-keys add ~/.ssh/id_ed25519.pub --project myproj   # Explicit project\n"
+    "  orvex ssh-keys add ~/.ssh/id_ed25519.pub --json             # Output as JSON\n"
     "\n"
     "You can also pipe key content via stdin:\n"
     "  cat ~/.ssh/id_ed25519.pub | orvex ssh-keys add -";
