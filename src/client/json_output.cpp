@@ -1,5 +1,7 @@
 #include "client/json_document.hpp"
+#include "client/records/account.hpp"
 #include "client/records/catalogue.hpp"
+#include "client/records/projects.hpp"
 #include "client/records/swarm.hpp"
 
 namespace orvex::client {
@@ -12,5 +14,15 @@ template Result<> writeJSON(std::ostream&, const JobResultsResponse&);
 template Result<> writeJSON(std::ostream&, const JobResultItem&);
 template Result<> writeJSON(std::ostream&, const ListUsageResponse&);
 template Result<> writeJSON(std::ostream&, const UsageRecordResponse&);
+template Result<> writeJSON(std::ostream&, const ListProjectsResponse&);
+template Result<> writeJSON(std::ostream&, const ProjectResponse&);
+template Result<> writeJSON(std::ostream&, const ListKeysResponse&);
+template Result<> writeJSON(std::ostream&, const CreateKeyResponse&);
+template Result<> writeJSON(std::ostream&, const ListSSHKeysResponse&);
+template Result<> writeJSON(std::ostream&, const SSHKeyResponse&);
+template Result<> writeJSON(std::ostream&, const ListBlueprintsResponse&);
+template Result<> writeJSON(std::ostream&, const BlueprintResponse&);
+template Result<> writeJSON(std::ostream&, const ListTiersResponse&);
+template Result<> writeJSON(std::ostream&, const TierResponse&);
 
 }  // namespace orvex::client

@@ -3,6 +3,7 @@
 #include "client/client.hpp"
 #include "commands/blueprints.hpp"
 #include "commands/completers.hpp"
+#include "commands/print_json.hpp"
 #include "commands/session.hpp"
 #include "text/control_escape.hpp"
 #include "text/table.hpp"
@@ -36,19 +37,28 @@ void printTable(std::ostream& out, const client::ListBlueprintsResponse& list) {
     table.flush();
 }
 
-// The catalogue is public: the client gets no key, so none can leak into the request.
-Result<> runList(cli::Context& ctx) { return executeBlueprintsList(services(ctx)); }
+constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
-Result<> runShow(cli::Context& ctx) { return executeBlueprintsShow(services(ctx), ctx.args.at(0)); }
+// The catalogue is public: the client gets no key, so none can leak into the request.
+Result<> runList(cli::Context& ctx) {
+    return executeBlueprintsList(services(ctx), ctx.flags.get(kJSON));
+}
+
+Result<> runShow(cli::Context& ctx) {
+    return executeBlueprintsShow(services(ctx), ctx.args.at(0), ctx.flags.get(kJSON));
+}
 
 }  // namespace
 
-Result<> executeBlueprintsList(const Services& s) {
+Result<> executeBlueprintsList(const Services& s, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto list = c.ListBlueprints();
     if (!list) {
         return fail(list.error().wrap("list blueprints"));
+    }
+    if (json) {
+        return printJSON(out, *list);
     }
     if (list->Blueprints.empty()) {
         out << "No blueprints available\n";
@@ -60,12 +70,15 @@ Result<> executeBlueprintsList(const Services& s) {
     return {};
 }
 
-Result<> executeBlueprintsShow(const Services& s, const std::string& id) {
+Result<> executeBlueprintsShow(const Services& s, const std::string& id, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto b = c.GetBlueprint(id);
     if (!b) {
         return fail(b.error().wrap("get blueprint"));
+    }
+    if (json) {
+        return printJSON(out, *b);
     }
     out << "Blueprint: " << text::oneLine(b->ID) << "\n";
     out << "  Name:         " << text::oneLine(b->Name) << "\n";
@@ -99,12 +112,14 @@ cli::Command blueprintsCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List all available blueprints",
+                    .flags = {kJSON},
                     .run = runList,
                 },
                 Command{
                     .use = "show <id>",
                     .shortHelp = "Show details of a specific blueprint",
                     .args = cli::ArgRule::exactly(1),
+                    .flags = {kJSON},
                     .run = runShow,
                     .completeArgs = completeBlueprints,
                 },

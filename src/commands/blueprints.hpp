@@ -13,7 +13,8 @@ namespace orvex::commands {
 
 cli::Command blueprintsCommand();
 
-Result<> executeBlueprintsList(const Services& s);
-Result<> executeBlueprintsShow(const Services& s, const std::string& id);
+// With json, the reply as its JSON document in place of the report.
+Result<> executeBlueprintsList(const Services& s, bool json);
+Result<> executeBlueprintsShow(const Services& s, const std::string& id, bool json);
 
 }  // namespace orvex::commands

@@ -3,6 +3,7 @@
 #include "client/client.hpp"
 #include "commands/completers.hpp"
 #include "commands/keys.hpp"
+#include "commands/print_json.hpp"
 #include "commands/session.hpp"
 #include "text/control_escape.hpp"
 #include "text/table.hpp"
@@ -20,20 +21,27 @@ std::string createdCell(const client::APIKeyInfo& key) {
     return key.CreatedAt + " (expires: " + *key.ExpiresAt + ")";
 }
 
-Result<> runList(cli::Context& ctx) { return executeKeysList(services(ctx)); }
+constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
-Result<> runCreate(cli::Context& ctx) { return executeKeysCreate(services(ctx), ctx.args.at(0)); }
+Result<> runList(cli::Context& ctx) { return executeKeysList(services(ctx), ctx.flags.get(kJSON)); }
+
+Result<> runCreate(cli::Context& ctx) {
+    return executeKeysCreate(services(ctx), ctx.args.at(0), ctx.flags.get(kJSON));
+}
 
 Result<> runRevoke(cli::Context& ctx) { return executeKeysRevoke(services(ctx), ctx.args.at(0)); }
 
 }  // namespace
 
-Result<> executeKeysList(const Services& s) {
+Result<> executeKeysList(const Services& s, bool json) {
     auto c = s.client();
     std::ostream& out = s.out;
     auto r = c.ListKeys();
     if (!r) {
         return fail(r.error().wrap("list keys"));
+    }
+    if (json) {
+        return printJSON(out, *r);
     }
     if (r->Keys.empty()) {
         out << "No API keys found\n";
@@ -48,12 +56,16 @@ Result<> executeKeysList(const Services& s) {
     return {};
 }
 
-Result<> executeKeysCreate(const Services& s, const std::string& name) {
+Result<> executeKeysCreate(const Services& s, const std::string& name, bool json) {
     auto c = s.client();
     std::ostream& out = s.out;
     auto r = c.CreateKey(name);
     if (!r) {
         return fail(r.error().wrap("create key"));
+    }
+    // The document holds the key too: showing it once is what creating a key is for.
+    if (json) {
+        return printJSON(out, *r);
     }
     out << "Created API key:\n";
     out << "  ID:   " << text::oneLine(r->ID) << "\n";
@@ -85,6 +97,7 @@ cli::Command keysCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your API keys",
+                    .flags = {kJSON},
                     .needsAccount = true,
                     .run = runList,
                 },
@@ -92,6 +105,7 @@ cli::Command keysCommand() {
                     .use = "create <name>",
                     .shortHelp = "Create a new API key",
                     .args = ArgRule::exactly(1),
+                    .flags = {kJSON},
                     .needsAccount = true,
                     .run = runCreate,
                 },

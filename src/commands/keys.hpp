@@ -12,11 +12,13 @@ namespace orvex::commands {
 
 cli::Command keysCommand();
 
-// ID, name, prefix and creation time (with the expiry when there is one) per key.
-Result<> executeKeysList(const Services& s);
+// ID, name, prefix and creation time (with the expiry when there is one) per key; with
+// json the reply as its JSON document.
+Result<> executeKeysList(const Services& s, bool json);
 
-// Creates a key and prints its full secret, the only time it is ever shown.
-Result<> executeKeysCreate(const Services& s, const std::string& name);
+// Creates a key and prints its full secret, the only time it is ever shown; with json in
+// the reply's JSON document.
+Result<> executeKeysCreate(const Services& s, const std::string& name, bool json);
 
 Result<> executeKeysRevoke(const Services& s, const std::string& keyID);
 

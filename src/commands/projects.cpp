@@ -3,6 +3,7 @@
 
 #include "client/client.hpp"
 #include "commands/completers.hpp"
+#include "commands/print_json.hpp"
 #include "commands/projects.hpp"
 #include "commands/session.hpp"
 #include "text/control_escape.hpp"
@@ -18,11 +19,15 @@ const char* const kNoProjects =
     "Please try logging out and back in, or contact support.\n";
 
 constexpr cli::Opt<int64_t> kQuota{"quota", "Maximum VMs allowed (0 = default)"};
+constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
-Result<> runList(cli::Context& ctx) { return executeProjectsList(services(ctx)); }
+Result<> runList(cli::Context& ctx) {
+    return executeProjectsList(services(ctx), ctx.flags.get(kJSON));
+}
 
 Result<> runCreate(cli::Context& ctx) {
-    return executeProjectsCreate(services(ctx), ctx.args.at(0), ctx.flags.get(kQuota));
+    return executeProjectsCreate(services(ctx), ctx.args.at(0), ctx.flags.get(kQuota),
+                                 ctx.flags.get(kJSON));
 }
 
 Result<> runDelete(cli::Context& ctx) {
@@ -31,12 +36,15 @@ Result<> runDelete(cli::Context& ctx) {
 
 }  // namespace
 
-Result<> executeProjectsList(const Services& s) {
+Result<> executeProjectsList(const Services& s, bool json) {
     auto c = s.client();
     std::ostream& out = s.out;
     auto r = c.ListProjects();
     if (!r) {
         return fail(r.error().wrap("list projects"));
+    }
+    if (json) {
+        return printJSON(out, *r);
     }
     if (r->Projects.empty()) {
         out << kNoProjects;
@@ -53,12 +61,16 @@ Result<> executeProjectsList(const Services& s) {
     return {};
 }
 
-Result<> executeProjectsCreate(const Services& s, const std::string& name, int64_t quota) {
+Result<> executeProjectsCreate(const Services& s, const std::string& name, int64_t quota,
+                               bool json) {
     auto c = s.client();
     std::ostream& out = s.out;
     auto r = c.CreateProject(name, quota);
     if (!r) {
         return fail(r.error().wrap("create project"));
+    }
+    if (json) {
+        return printJSON(out, *r);
     }
     out << "Created project:\n";
     out << "  ID:       " << text::oneLine(r->ID) << "\n";
@@ -90,6 +102,7 @@ cli::Command projectsCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your projects",
+                    .flags = {kJSON},
                     .needsAccount = true,
                     .run = runList,
                 },
@@ -97,7 +110,7 @@ cli::Command projectsCommand() {
                     .use = "create <name>",
                     .shortHelp = "Create a new project",
                     .args = ArgRule::exactly(1),
-                    .flags = {kQuota},
+                    .flags = {kQuota, kJSON},
                     .needsAccount = true,
                     .run = runCreate,
                 },

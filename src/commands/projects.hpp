@@ -14,11 +14,14 @@ namespace orvex::commands {
 cli::Command projectsCommand();
 cli::Command projectCommand();
 
-// ID, name and VM limit per project, then the service's count.
-Result<> executeProjectsList(const Services& s);
+// ID, name and VM limit per project, then the service's count; with json the reply as
+// its JSON document.
+Result<> executeProjectsList(const Services& s, bool json);
 
-// A quota of 0 or less leaves the limit to the service's default.
-Result<> executeProjectsCreate(const Services& s, const std::string& name, int64_t quota);
+// A quota of 0 or less leaves the limit to the service's default. With json the new
+// project is written as its JSON document.
+Result<> executeProjectsCreate(const Services& s, const std::string& name, int64_t quota,
+                               bool json);
 
 Result<> executeProjectsDelete(const Services& s, const std::string& projectID);
 

@@ -2,6 +2,7 @@
 
 #include "client/client.hpp"
 #include "commands/completers.hpp"
+#include "commands/print_json.hpp"
 #include "commands/session.hpp"
 #include "commands/tiers.hpp"
 #include "text/control_escape.hpp"
@@ -22,19 +23,28 @@ void printTable(std::ostream& out, const client::ListTiersResponse& list) {
     table.flush();
 }
 
-// The catalogue is public: the client gets no key, so none can leak into the request.
-Result<> runList(cli::Context& ctx) { return executeTiersList(services(ctx)); }
+constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
-Result<> runShow(cli::Context& ctx) { return executeTiersShow(services(ctx), ctx.args.at(0)); }
+// The catalogue is public: the client gets no key, so none can leak into the request.
+Result<> runList(cli::Context& ctx) {
+    return executeTiersList(services(ctx), ctx.flags.get(kJSON));
+}
+
+Result<> runShow(cli::Context& ctx) {
+    return executeTiersShow(services(ctx), ctx.args.at(0), ctx.flags.get(kJSON));
+}
 
 }  // namespace
 
-Result<> executeTiersList(const Services& s) {
+Result<> executeTiersList(const Services& s, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto list = c.ListTiers();
     if (!list) {
         return fail(list.error().wrap("list tiers"));
+    }
+    if (json) {
+        return printJSON(out, *list);
     }
     if (list->Tiers.empty()) {
         out << "No tiers available\n";
@@ -46,12 +56,15 @@ Result<> executeTiersList(const Services& s) {
     return {};
 }
 
-Result<> executeTiersShow(const Services& s, const std::string& id) {
+Result<> executeTiersShow(const Services& s, const std::string& id, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto t = c.GetTier(id);
     if (!t) {
         return fail(t.error().wrap("get tier"));
+    }
+    if (json) {
+        return printJSON(out, *t);
     }
     out << "Tier: " << text::oneLine(t->ID) << "\n";
     out << "  Name:      " << text::oneLine(t->Name) << "\n";
@@ -76,12 +89,14 @@ cli::Command tiersCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List all available tiers",
+                    .flags = {kJSON},
                     .run = runList,
                 },
                 Command{
                     .use = "show <id>",
                     .shortHelp = "Show details of a specific tier",
                     .args = cli::ArgRule::exactly(1),
+                    .flags = {kJSON},
                     .run = runShow,
                     .completeArgs = completeTiers,
                 },

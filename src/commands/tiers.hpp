@@ -13,7 +13,8 @@ namespace orvex::commands {
 
 cli::Command tiersCommand();
 
-Result<> executeTiersList(const Services& s);
-Result<> executeTiersShow(const Services& s, const std::string& id);
+// With json, the reply as its JSON document in place of the report.
+Result<> executeTiersList(const Services& s, bool json);
+Result<> executeTiersShow(const Services& s, const std::string& id, bool json);
 
 }  // namespace orvex::commands

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "client/client.hpp"
+#include "commands/print_json.hpp"
 #include "commands/ssh_key/ssh_key.hpp"
 #include "text/control_escape.hpp"
 #include "text/table.hpp"
@@ -41,14 +42,39 @@ Result<> linkDuplicate(config::Config& cfg, const std::string& savePath, const E
     return {};
 }
 
+std::string mappingWarning(const Error& error) {
+    return "Warning: could not save SSH key mapping: " + error.message() + "\n";
+}
+
+// The registered key as the document, and its private key linked as in the report; a
+// link that cannot be saved is told on the error stream, as the document stays the
+// service's record and the command still succeeds.
+Result<> addedAsJSON(const Services& s, const client::SSHKeyResponse& key,
+                     const std::string& privateKeyPath) {
+    if (auto printed = printJSON(s.out, key); !printed) {
+        return printed;
+    }
+    if (!privateKeyPath.empty()) {
+        if (auto saved = saveMapping(s.config, s.configPath(), key.Fingerprint, privateKeyPath);
+            !saved) {
+            s.out.flush();
+            s.err << mappingWarning(saved.error());
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
-Result<> executeSSHKeysList(const Services& s, const std::string& projectID) {
+Result<> executeSSHKeysList(const Services& s, const std::string& projectID, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto listed = c.ListSSHKeys(projectID);
     if (!listed) {
         return fail(listed.error().wrap("list SSH keys"));
+    }
+    if (json) {
+        return printJSON(out, *listed);
     }
     if (listed->Keys.empty()) {
         out << "No SSH keys found for this project. Run 'orvex ssh-key add <key-file>' to register one.\n";
@@ -72,7 +98,12 @@ Result<> executeSSHKeysAdd(const Services& s, const SSHKeyAddOptions& options) {
     const std::string& privateKeyPath = options.privateKeyPath;
     auto key = c.RegisterSSHKey(options.projectID, options.name, options.publicKey);
     if (!key) {
-        return linkDuplicate(cfg, savePath, key.error(), privateKeyPath, out);
+        // The service sent no record to write: the link made is told on the error stream.
+        return linkDuplicate(cfg, savePath, key.error(), privateKeyPath,
+                             options.json ? s.err : out);
+    }
+    if (options.json) {
+        return addedAsJSON(s, *key, privateKeyPath);
     }
     out << "SSH key registered:\n";
     out << "  ID:          " << text::oneLine(key->ID) << "\n";
@@ -83,7 +114,7 @@ Result<> executeSSHKeysAdd(const Services& s, const SSHKeyAddOptions& options) {
     out << "  Expires:     " << text::oneLine(key->ExpiresAt) << "\n";
     if (!privateKeyPath.empty()) {
         if (auto saved = saveMapping(cfg, savePath, key->Fingerprint, privateKeyPath); !saved) {
-            out << "\nWarning: could not save SSH key mapping: " << saved.error().message() << "\n";
+            out << "\n" << mappingWarning(saved.error());
         } else {
             out << "  Private key: " << privateKeyPath << " (saved for 'orvex ssh')\n";
         }

@@ -30,6 +30,7 @@ const char* const kAddLong =
     "  orvex ssh-keys add ~/.ssh/id_ed25519.pub                    # Auto-detect project, auto-generate name\n"
     "  orvex ssh-keys add ~/.ssh/id_ed25519.pub --name laptop      # Custom key name\n"
     "  orvex ssh-keys add ~/.ssh/id_ed25519.pub --project myproj   # Explicit project\n"
+    "  orvex ssh-keys add ~/.ssh/id_ed25519.pub --json             # Output as JSON\n"
     "\n"
     "You can also pipe key content via stdin:\n"
     "  cat ~/.ssh/id_ed25519.pub | orvex ssh-keys add -";
@@ -73,6 +74,7 @@ constexpr auto kProject =
     cli::Opt<std::string>{"project", "Project ID or name (auto-detected if you have one project)"}
         .withShort('p')
         .completedBy(completeProjects);
+constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
 Result<> runList(cli::Context& ctx) {
     const Services s = services(ctx);
@@ -80,7 +82,7 @@ Result<> runList(cli::Context& ctx) {
     if (!projectID) {
         return fail(projectID.error());
     }
-    return executeSSHKeysList(s, *projectID);
+    return executeSSHKeysList(s, *projectID, ctx.flags.get(kJSON));
 }
 
 Result<> runAdd(cli::Context& ctx) {
@@ -108,6 +110,7 @@ Result<> runAdd(cli::Context& ctx) {
                                     .name = std::move(name),
                                     .publicKey = std::move(*publicKey),
                                     .privateKeyPath = privateKeyPathFor(keyFile),
+                                    .json = ctx.flags.get(kJSON),
                                 });
 }
 
@@ -146,6 +149,7 @@ cli::Command sshKeyCommand() {
                     .shortHelp = "List SSH keys for a project",
                     .longHelp = kListLong,
                     .args = ArgRule::atMost(1),
+                    .flags = {kJSON},
                     .needsAccount = true,
                     .run = runList,
                     .completeArgs = completeProjects,
@@ -159,6 +163,7 @@ cli::Command sshKeyCommand() {
                         {
                             kName,
                             kProject,
+                            kJSON,
                         },
                     .needsAccount = true,
                     .run = runAdd,

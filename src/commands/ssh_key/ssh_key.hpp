@@ -14,8 +14,9 @@ namespace orvex::commands {
 
 cli::Command sshKeyCommand();
 
-// The project's keys as a table and "Total: <service's count> key(s)".
-Result<> executeSSHKeysList(const Services& s, const std::string& projectID);
+// The project's keys as a table and "Total: <service's count> key(s)"; with json the
+// reply as its JSON document.
+Result<> executeSSHKeysList(const Services& s, const std::string& projectID, bool json);
 
 // What `ssh-key add` registers: publicKey under name in the project, and where its
 // private key lives ("" for nothing to link).
@@ -24,6 +25,7 @@ struct SSHKeyAddOptions {
     std::string name;
     std::string publicKey;
     std::string privateKeyPath;
+    bool json = false;  // the registered key as its JSON document in place of the report
 };
 
 // Registers the key. With a privateKeyPath, links the key's fingerprint to it in the
