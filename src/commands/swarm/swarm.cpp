@@ -1,5 +1,6 @@
 #include "commands/swarm/swarm.hpp"
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
 #include "text/duration.hpp"
@@ -93,7 +94,7 @@ const char* const kJobLong =
     "124 when --wait-timeout ran out and 130 on Ctrl-C (the job keeps running on the\n"
     "service in these two), 1 on any other error.";
 
-// The options; several commands share --json and --ssh-key.
+// The options; several commands share --ssh-key, and --json is json_flag.hpp's.
 void completeStatus(const cli::CompletionQuery&, cli::Offers& o) {
     for (const char* status : {"pending", "active", "draining", "terminated"}) o.add(status);
 }
@@ -121,7 +122,6 @@ constexpr cli::Opt<bool> kDestroyVMs{"destroy-vms", "Also destroy all VMs in the
 constexpr auto kStatus =
     cli::Opt<std::string>{"status", "Filter by status (pending|active|draining|terminated)"}
         .completedBy(completeStatus);
-constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
 constexpr cli::Opt<bool> kResultsAtEnd{"results",
                                        "With --wait, show full results with output at the end"};
