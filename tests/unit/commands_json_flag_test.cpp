@@ -13,24 +13,53 @@ namespace {
 
 // Every command that prints a record the service returned can write it as JSON instead.
 const std::set<std::string> kWritesJSON = {
-    "orvex balance",         "orvex usage",           "orvex swarm list",
-    "orvex swarm show",      "orvex swarm job",       "orvex vm list",
-    "orvex list",            "orvex vm show",         "orvex vm spawn",
-    "orvex vm freeze",       "orvex vm thaw",         "orvex show",
-    "orvex projects list",   "orvex projects create", "orvex keys list",
-    "orvex keys create",     "orvex ssh-key list",    "orvex ssh-key add",
-    "orvex blueprints list", "orvex blueprints show", "orvex tiers list",
-    "orvex tiers show",      "orvex swarm spawn",     "orvex swarm destroy",
-    "orvex swarm run",       "orvex swarm scatter",
+    "orvex balance",
+    "orvex usage",
+    "orvex swarm list",
+    "orvex swarm show",
+    "orvex swarm job",
+    "orvex vm list",
+    "orvex list",
+    "orvex vm show",
+    "orvex vm spawn",
+    "orvex vm freeze",
+    "orvex vm thaw",
+    "orvex show",
+    "orvex projects list",
+    "orvex projects create",
+    "orvex keys list",
+    "orvex keys create",
+    "orvex ssh-key list",
+    "orvex ssh-key add",
+    "orvex blueprints list",
+    "orvex blueprints show",
+    "orvex tiers list",
+    "orvex tiers show",
+    "orvex swarm spawn",
+    "orvex swarm destroy",
+    "orvex swarm run",
+    "orvex swarm scatter",
 };
 
 // Commands of kWritesJSON whose flag comes from a branch merged later: each leaves this
 // list once its branch is in, and the list then goes.
 const std::set<std::string> kNotYetOnThisBranch = {
-    "orvex vm list",       "orvex list",            "orvex vm show",      "orvex vm spawn",
-    "orvex vm freeze",     "orvex vm thaw",         "orvex show",         "orvex projects list",
-    "orvex projects create", "orvex keys list",     "orvex keys create",  "orvex ssh-key list",
-    "orvex ssh-key add",   "orvex blueprints list", "orvex blueprints show", "orvex tiers list",
+    "orvex vm list",
+    "orvex list",
+    "orvex vm show",
+    "orvex vm spawn",
+    "orvex vm freeze",
+    "orvex vm thaw",
+    "orvex show",
+    "orvex projects list",
+    "orvex projects create",
+    "orvex keys list",
+    "orvex keys create",
+    "orvex ssh-key list",
+    "orvex ssh-key add",
+    "orvex blueprints list",
+    "orvex blueprints show",
+    "orvex tiers list",
     "orvex tiers show",
 };
 
@@ -90,8 +119,8 @@ TEST(JSONFlag, ExactlyTheCommandsThatWriteARecordAcceptIt) {
             << path;
     }
     // Every command named above is in the tree.
-    for (const std::set<std::string>* named : {&kWritesJSON, &kNotYetOnThisBranch,
-                                               &kOlderUsage, &kHandOnEveryWord}) {
+    for (const std::set<std::string>* named :
+         {&kWritesJSON, &kNotYetOnThisBranch, &kOlderUsage, &kHandOnEveryWord}) {
         for (const std::string& path : *named) EXPECT_TRUE(seen.contains(path)) << path;
     }
 }
