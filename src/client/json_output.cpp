@@ -7,6 +7,10 @@
 namespace orvex::client {
 
 // The service's records that a command writes as its --json document.
+template Result<> writeJSON(std::ostream&, const SpawnBatchResponse&);
+template Result<> writeJSON(std::ostream&, const SwarmRunResponse&);
+template Result<> writeJSON(std::ostream&, const ScatterResponse&);
+template Result<> writeJSON(std::ostream&, const SwarmDeleteResponse&);
 template Result<> writeJSON(std::ostream&, const ListSwarmsResponse&);
 template Result<> writeJSON(std::ostream&, const SwarmResponse&);
 template Result<> writeJSON(std::ostream&, const JobStatusResponse&);

@@ -2,6 +2,7 @@
 // job's progress or results. The private key passes through in memory only: it goes
 // into the one request and nowhere else, not even into an error message.
 
+#include <optional>
 #include <ostream>
 
 #include "base/read_file.hpp"
@@ -70,6 +71,19 @@ Result<> followSubmittedJob(const Services& s, const std::string& jobID, WaitLim
     return printEndedJob(s, jobID, *job, SwarmJobView{.results = results});
 }
 
+// The one document of --json for a submitted job: with a wait the job's view after its
+// end, as `swarm job --wait --json` writes it, and nothing of the submission; else the
+// submission's reply.
+template <class Submission>
+Result<> writeSubmittedJob(const Services& s, const Submission& job,
+                           const std::optional<WaitLimit>& wait, bool results) {
+    if (wait) {
+        return executeSwarmJobWait(s, job.JobID, SwarmJobView{.results = results, .json = true},
+                                   *wait);
+    }
+    return printJSON(s.out, job);
+}
+
 }  // namespace
 
 Result<std::string> loadSSHKeyFile(const std::string& path) {
@@ -93,6 +107,9 @@ Result<> executeSwarmRun(const Services& s, const std::string& swarmID,
     if (!job) {
         return fail(job.error().wrap("run swarm command"));
     }
+    if (values.json) {
+        return writeSubmittedJob(s, *job, values.wait, values.results);
+    }
     out << "Command submitted:\n";
     out << "  Job ID:   " << text::oneLine(job->JobID) << "\n";
     out << "  Status:   " << text::oneLine(job->Status) << "\n";
@@ -115,6 +132,9 @@ Result<> executeSwarmScatter(const Services& s, const std::string& swarmID,
                                        });
     if (!job) {
         return fail(job.error().wrap("scatter swarm"));
+    }
+    if (values.json) {
+        return writeSubmittedJob(s, *job, values.wait, values.results);
     }
     out << "Scatter job created:\n";
     out << "  Job ID:      " << text::oneLine(job->JobID) << "\n";

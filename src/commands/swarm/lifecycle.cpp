@@ -1,6 +1,7 @@
 // Creating, listing, showing and deleting swarms.
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "client/client.hpp"
@@ -42,9 +43,9 @@ void printSwarmTable(std::ostream& out, const client::ListSwarmsResponse& list) 
     table.flush();
 }
 
-// After the spawn report: the swarm followed until it is no longer pending.
-Result<> followSpawnedSwarm(const Services& s, const std::string& swarmID, WaitLimit limit) {
-    s.out.flush();  // the swarm's ID is worth having while the wait lasts, piped or not
+// The new swarm followed until it is no longer pending, which must leave it active.
+Result<client::SwarmResponse> waitUntilActive(const Services& s, const std::string& swarmID,
+                                              WaitLimit limit) {
     auto swarm = waitForSwarm(s, swarmID, limit);
     if (!swarm) {
         return fail(swarm.error());
@@ -53,8 +54,32 @@ Result<> followSpawnedSwarm(const Services& s, const std::string& swarmID, WaitL
         return fail("swarm " + text::oneLine(swarmID) + " did not start: its status is " +
                     text::quote(swarm->Status));
     }
+    return swarm;
+}
+
+// After the spawn report: the swarm followed until it is active.
+Result<> followSpawnedSwarm(const Services& s, const std::string& swarmID, WaitLimit limit) {
+    s.out.flush();  // the swarm's ID is worth having while the wait lasts, piped or not
+    auto swarm = waitUntilActive(s, swarmID, limit);
+    if (!swarm) {
+        return fail(swarm.error());
+    }
     s.out << "\nSwarm " << text::oneLine(swarmID) << " is active.\n";
     return {};
+}
+
+// The one document of --json: the reply, or with a wait the swarm as seen once active,
+// as `swarm show --json` writes it.
+Result<> writeSpawnedSwarm(const Services& s, const client::SpawnBatchResponse& spawned,
+                           const std::optional<WaitLimit>& wait) {
+    if (!wait) {
+        return printJSON(s.out, spawned);
+    }
+    auto swarm = waitUntilActive(s, spawned.SwarmID, *wait);
+    if (!swarm) {
+        return fail(swarm.error());
+    }
+    return printJSON(s.out, *swarm);
 }
 
 }  // namespace
@@ -72,6 +97,9 @@ Result<> executeSwarmSpawn(const Services& s, const std::string& projectID,
     if (!spawned) {
         return fail(spawned.error().wrap("spawn swarm"));
     }
+    if (values.json) {
+        return writeSpawnedSwarm(s, *spawned, values.wait);
+    }
     out << "Spawned swarm:\n";
     out << "  ID:      " << text::oneLine(spawned->SwarmID) << "\n";
     out << "  Name:    " << text::oneLine(spawned->SwarmName) << "\n";
@@ -85,12 +113,16 @@ Result<> executeSwarmSpawn(const Services& s, const std::string& projectID,
 }
 
 // The ID printed is the one typed: the reply does not name the swarm.
-Result<> executeSwarmDestroy(const Services& s, const std::string& swarmID, bool destroyVMs) {
+Result<> executeSwarmDestroy(const Services& s, const std::string& swarmID, bool destroyVMs,
+                             bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto deleted = c.DestroySwarm(swarmID, destroyVMs);
     if (!deleted) {
         return fail(deleted.error().wrap("destroy swarm"));
+    }
+    if (json) {
+        return printJSON(out, *deleted);
     }
     out << "Deleted swarm " << swarmID << "\n";
     if (deleted->VMsDestroyed > 0) {

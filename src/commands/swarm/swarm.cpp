@@ -1,5 +1,6 @@
 #include "commands/swarm/swarm.hpp"
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
 #include "text/duration.hpp"
@@ -27,10 +28,12 @@ const char* const kSpawnLong =
     "  orvex swarm spawn --project prod --count 5 --name test-swarm\n"
     "  orvex swarm spawn --count 10 --blueprint ubuntu-dev --name my-swarm\n"
     "  orvex swarm spawn --count 3 --name ci --wait\n"
+    "  orvex swarm spawn --count 3 --name ci --json\n"
     "\n"
     "With --wait it exits 0 once the swarm is active, 124 when --wait-timeout ran out\n"
     "and 130 on Ctrl-C (the swarm keeps starting on the service in these two), 1 on any\n"
-    "other error, a status other than active included.";
+    "other error, a status other than active included. With --json it then writes only\n"
+    "the swarm as seen once active, as swarm show does.";
 
 const char* const kRunLong =
     "Execute the same command on all VMs in a swarm simultaneously.\n"
@@ -39,10 +42,12 @@ const char* const kRunLong =
     "  orvex swarm run swarm-123 --command \"npm test\"\n"
     "  orvex swarm run swarm-123 --command \"go build ./...\" --timeout 600\n"
     "  orvex swarm run swarm-123 --command \"make check\" --wait --wait-timeout 30m\n"
+    "  orvex swarm run swarm-123 --command \"npm test\" --json\n"
     "\n"
     "With --wait it exits 0 when the job ended with no failed VM, 2 when VMs failed,\n"
     "124 when --wait-timeout ran out and 130 on Ctrl-C (the job keeps running on the\n"
-    "service in these two), 1 on any other error.";
+    "service in these two), 1 on any other error. With --json it then writes only the\n"
+    "job after its end: its status, or its results with --results.";
 
 const char* const kScatterLong =
     "Distribute different inputs to each VM in a swarm (map operation).\n"
@@ -53,17 +58,20 @@ const char* const kScatterLong =
     "  orvex swarm scatter swarm-123 --command \"process.py $INPUT\" --input file1.json --input file2.json\n"
     "  orvex swarm scatter swarm-123 --command \"analyze.sh $INPUT\" --input data1 --input data2 --input data3\n"
     "  orvex swarm scatter swarm-123 --command \"analyze.sh $INPUT\" --input data1 --input data2 --wait\n"
+    "  orvex swarm scatter swarm-123 --command \"analyze.sh $INPUT\" --input data1 --input data2 --json\n"
     "\n"
     "With --wait it exits 0 when the job ended with no failed VM, 2 when VMs failed,\n"
     "124 when --wait-timeout ran out and 130 on Ctrl-C (the job keeps running on the\n"
-    "service in these two), 1 on any other error.";
+    "service in these two), 1 on any other error. With --json it then writes only the\n"
+    "job after its end: its status, or its results with --results.";
 
 const char* const kDestroyLong =
     "Delete a swarm and optionally destroy all its VMs.\n"
     "\n"
     "Examples:\n"
     "  orvex swarm destroy swarm-123                    # Delete swarm record only\n"
-    "  orvex swarm destroy swarm-123 --destroy-vms     # Delete swarm and all VMs";
+    "  orvex swarm destroy swarm-123 --destroy-vms     # Delete swarm and all VMs\n"
+    "  orvex swarm destroy swarm-123 --json             # Output as JSON";
 
 const char* const kListLong =
     "List all your swarms with optional status filter.\n"
@@ -93,7 +101,7 @@ const char* const kJobLong =
     "124 when --wait-timeout ran out and 130 on Ctrl-C (the job keeps running on the\n"
     "service in these two), 1 on any other error.";
 
-// The options; several commands share --json and --ssh-key.
+// The options; several commands share --ssh-key, and --json is json_flag.hpp's.
 void completeStatus(const cli::CompletionQuery&, cli::Offers& o) {
     for (const char* status : {"pending", "active", "draining", "terminated"}) o.add(status);
 }
@@ -121,7 +129,6 @@ constexpr cli::Opt<bool> kDestroyVMs{"destroy-vms", "Also destroy all VMs in the
 constexpr auto kStatus =
     cli::Opt<std::string>{"status", "Filter by status (pending|active|draining|terminated)"}
         .completedBy(completeStatus);
-constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 constexpr cli::Opt<bool> kResults{"results", "Show full results with output"};
 constexpr cli::Opt<bool> kResultsAtEnd{"results",
                                        "With --wait, show full results with output at the end"};
@@ -189,6 +196,7 @@ Result<> runSpawn(cli::Context& ctx) {
                                  .name = ctx.flags.get(kName),
                                  .flavor = ctx.flags.get(kFlavor),
                                  .wait = *wait,
+                                 .json = ctx.flags.get(kJSON),
                              });
 }
 
@@ -244,6 +252,7 @@ Result<> runRun(cli::Context& ctx) {
                                .privateKey = std::move(job->privateKey),
                                .wait = job->wait,
                                .results = job->results,
+                               .json = ctx.flags.get(kJSON),
                            });
 }
 
@@ -260,11 +269,13 @@ Result<> runScatter(cli::Context& ctx) {
                                    .privateKey = std::move(job->privateKey),
                                    .wait = job->wait,
                                    .results = job->results,
+                                   .json = ctx.flags.get(kJSON),
                                });
 }
 
 Result<> runDestroy(cli::Context& ctx) {
-    return executeSwarmDestroy(services(ctx), ctx.args.at(0), ctx.flags.get(kDestroyVMs));
+    return executeSwarmDestroy(services(ctx), ctx.args.at(0), ctx.flags.get(kDestroyVMs),
+                               ctx.flags.get(kJSON));
 }
 
 Result<> runList(cli::Context& ctx) {
@@ -307,6 +318,7 @@ cli::Command swarmSpawnCommand() {
                 kFlavor,
                 kWaitSwarm,
                 kWaitTimeout,
+                kJSON,
             },
         .needsAccount = true,
         .run = runSpawn,
@@ -328,6 +340,7 @@ cli::Command swarmRunCommand() {
                 kWaitJob,
                 kWaitTimeout,
                 kResultsAtEnd,
+                kJSON,
             },
         .needsAccount = true,
         .run = runRun,
@@ -350,6 +363,7 @@ cli::Command swarmScatterCommand() {
                 kWaitJob,
                 kWaitTimeout,
                 kResultsAtEnd,
+                kJSON,
             },
         .needsAccount = true,
         .run = runScatter,
@@ -363,7 +377,7 @@ cli::Command swarmDestroyCommand() {
         .shortHelp = "Delete a swarm",
         .longHelp = kDestroyLong,
         .args = cli::ArgRule::exactly(1),
-        .flags = {kDestroyVMs},
+        .flags = {kDestroyVMs, kJSON},
         .needsAccount = true,
         .run = runDestroy,
         .completeArgs = completeSwarms,

@@ -12,7 +12,8 @@
 
 // The `swarm` group: create, list, show and delete swarms, and run jobs on their VMs.
 // Each execute function makes one request (spawn's handler may first ask which project
-// is meant), and with a wait then follows what it started (wait.hpp).
+// is meant), and with a wait then follows what it started (wait.hpp). With --json the one
+// document written is the last thing seen: the reply, or with a wait what it ended on.
 namespace orvex::commands {
 
 cli::Command swarmCommand();
@@ -24,6 +25,7 @@ struct SwarmSpawnValues {
     std::string name;
     std::string flavor = "standard";
     std::optional<WaitLimit> wait;  // until the swarm is no longer pending
+    bool json = false;  // the reply as JSON; with the wait only the swarm once it is active
 };
 
 // The values of `swarm run`; privateKey is the key file's content, sent as it is.
@@ -34,6 +36,7 @@ struct SwarmRunValues {
     std::string privateKey;
     std::optional<WaitLimit> wait;  // until the job has ended
     bool results = false;           // with the wait: the results at the end, not the status
+    bool json = false;  // the reply as JSON; with the wait only the job's view after its end
 };
 
 // The values of `swarm scatter`: a template with $INPUT, one input per VM.
@@ -44,6 +47,7 @@ struct SwarmScatterValues {
     std::string privateKey;
     std::optional<WaitLimit> wait;  // until the job has ended
     bool results = false;           // with the wait: the results at the end, not the status
+    bool json = false;  // the reply as JSON; with the wait only the job's view after its end
 };
 
 // What `swarm job` prints of a job: its status, or with results its results; as JSON.
@@ -54,7 +58,8 @@ struct SwarmJobView {
 
 Result<> executeSwarmSpawn(const Services& s, const std::string& projectID,
                            const SwarmSpawnValues& values);
-Result<> executeSwarmDestroy(const Services& s, const std::string& swarmID, bool destroyVMs);
+Result<> executeSwarmDestroy(const Services& s, const std::string& swarmID, bool destroyVMs,
+                             bool json);
 Result<> executeSwarmList(const Services& s, const std::string& status, bool json);
 Result<> executeSwarmShow(const Services& s, const std::string& swarmID, bool json);
 
