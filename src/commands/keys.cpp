@@ -2,6 +2,7 @@
 
 #include "client/client.hpp"
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/keys.hpp"
 #include "commands/print_json.hpp"
 #include "commands/session.hpp"
@@ -20,8 +21,6 @@ std::string createdCell(const client::APIKeyInfo& key) {
     }
     return key.CreatedAt + " (expires: " + *key.ExpiresAt + ")";
 }
-
-constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
 Result<> runList(cli::Context& ctx) { return executeKeysList(services(ctx), ctx.flags.get(kJSON)); }
 

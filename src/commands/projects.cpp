@@ -3,6 +3,7 @@
 
 #include "client/client.hpp"
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/print_json.hpp"
 #include "commands/projects.hpp"
 #include "commands/session.hpp"
@@ -19,7 +20,6 @@ const char* const kNoProjects =
     "Please try logging out and back in, or contact support.\n";
 
 constexpr cli::Opt<int64_t> kQuota{"quota", "Maximum VMs allowed (0 = default)"};
-constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
 Result<> runList(cli::Context& ctx) {
     return executeProjectsList(services(ctx), ctx.flags.get(kJSON));

@@ -2,6 +2,7 @@
 
 #include "client/client.hpp"
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/print_json.hpp"
 #include "commands/session.hpp"
 #include "commands/tiers.hpp"
@@ -22,8 +23,6 @@ void printTable(std::ostream& out, const client::ListTiersResponse& list) {
     }
     table.flush();
 }
-
-constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
 // The catalogue is public: the client gets no key, so none can leak into the request.
 Result<> runList(cli::Context& ctx) {

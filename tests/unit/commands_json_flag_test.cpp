@@ -51,16 +51,6 @@ const std::set<std::string> kNotYetOnThisBranch = {
     "orvex vm freeze",
     "orvex vm thaw",
     "orvex show",
-    "orvex projects list",
-    "orvex projects create",
-    "orvex keys list",
-    "orvex keys create",
-    "orvex ssh-key list",
-    "orvex ssh-key add",
-    "orvex blueprints list",
-    "orvex blueprints show",
-    "orvex tiers list",
-    "orvex tiers show",
 };
 
 // The two that had the flag first keep the words they were given.

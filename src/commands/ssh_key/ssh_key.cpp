@@ -6,6 +6,7 @@
 #include "base/system_message.hpp"
 #include "client/client.hpp"
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
 #include "commands/ssh_key/ssh_key.hpp"
@@ -74,7 +75,6 @@ constexpr auto kProject =
     cli::Opt<std::string>{"project", "Project ID or name (auto-detected if you have one project)"}
         .withShort('p')
         .completedBy(completeProjects);
-constexpr cli::Opt<bool> kJSON{"json", "Output as JSON"};
 
 Result<> runList(cli::Context& ctx) {
     const Services s = services(ctx);
