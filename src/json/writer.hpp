@@ -53,6 +53,10 @@ public:
         }
     }
     JsonWriter& null();
+    // A value given as its JSON text, already escaped as value() escapes (a string with
+    // its quotes, a number, true, false, null): for values made into text as they arrived
+    // and kept as such until the document around them is written.
+    JsonWriter& valueText(std::string_view json);
 
     // The finished document with its newline, or the error of a number that JSON
     // cannot hold (NaN, infinities). The rvalue form hands the text over instead of
