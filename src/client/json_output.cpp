@@ -1,5 +1,6 @@
 #include "client/json_document.hpp"
 #include "client/records/catalogue.hpp"
+#include "client/records/projects.hpp"
 #include "client/records/swarm.hpp"
 
 namespace orvex::client {
@@ -12,5 +13,10 @@ template Result<> writeJSON(std::ostream&, const JobResultsResponse&);
 template Result<> writeJSON(std::ostream&, const JobResultItem&);
 template Result<> writeJSON(std::ostream&, const ListUsageResponse&);
 template Result<> writeJSON(std::ostream&, const UsageRecordResponse&);
+template Result<> writeJSON(std::ostream&, const ListVMsResponse&);
+template Result<> writeJSON(std::ostream&, const VMResponse&);
+template Result<> writeJSON(std::ostream&, const SpawnVMResponse&);
+template Result<> writeJSON(std::ostream&, const FreezeVMResponse&);
+template Result<> writeJSON(std::ostream&, const ThawVMResponse&);
 
 }  // namespace orvex::client
