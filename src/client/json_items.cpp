@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "client/json_document.hpp"
 #include "client/json_fields.hpp"
@@ -72,6 +73,42 @@ private:
     std::string& error_;
 };
 
+// Each item goes to the writer as one object already laid out, its keys escaped and
+// indented once for all: a long listing is mostly these few copies.
+template <class Item>
+void writeItems(json::JsonWriter& w, const std::vector<std::string>& blocks) {
+    const json::JsonType& type = json::jsonTypeOf<Item>();
+    const std::size_t depth = w.depth();
+    std::vector<std::string> leads(type.fieldCount);  // before a member's value
+    for (std::size_t m = 0; m < type.fieldCount; ++m) {
+        leads[m] = "\n" + std::string(2 * (depth + 1), ' ');
+        text::appendJsonString(leads[m], type.fields[m].key);
+        leads[m] += ": ";
+    }
+    const std::string close = "\n" + std::string(2 * depth, ' ') + "}";
+    std::string object;
+    for (const std::string& block : blocks) {
+        const char* p = block.data();
+        const char* const end = p + block.size();
+        while (p < end) {
+            object.assign(1, '{');
+            for (std::size_t m = 0; m < type.fieldCount; ++m) {
+                const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+                if (nl != p) {
+                    if (object.size() > 1) {
+                        object += ',';
+                    }
+                    object += leads[m];
+                    object.append(p, nl);
+                }
+                p = nl + 1;
+            }
+            object += object.size() > 1 ? std::string_view(close) : std::string_view("}");
+            w.valueText(object);
+        }
+    }
+}
+
 }  // namespace
 
 template <class Item>
@@ -106,7 +143,6 @@ template <class Item>
 template <class Reply>
 Result<> JSONItems<Item>::write(std::ostream& out, const Reply& reply) const {
     const json::JsonType& type = json::jsonTypeOf<Reply>();
-    const json::JsonType& itemType = json::jsonTypeOf<Item>();
     std::string error = error_;
     detail::NumberCheck check;
     for (std::size_t i = 0; i < type.fieldCount && error.empty(); ++i) {
@@ -131,7 +167,7 @@ Result<> JSONItems<Item>::write(std::ostream& out, const Reply& reply) const {
             }
             continue;
         }
-        assert(f.type->element == &itemType);
+        assert(f.type->element == &json::jsonTypeOf<Item>());
         if (f.omit == json::JsonOmit::WhenEmpty && count_ == 0) {
             continue;
         }
@@ -141,22 +177,7 @@ Result<> JSONItems<Item>::write(std::ostream& out, const Reply& reply) const {
             continue;
         }
         w.beginArray();
-        for (const std::string& block : blocks_) {
-            const char* p = block.data();
-            const char* const end = p + block.size();
-            while (p < end) {
-                w.beginObject();
-                for (std::size_t m = 0; m < itemType.fieldCount; ++m) {
-                    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
-                    if (nl != p) {
-                        w.key(itemType.fields[m].key);
-                        w.valueText(std::string_view(p, nl));
-                    }
-                    p = nl + 1;
-                }
-                w.endObject();
-            }
-        }
+        writeItems<Item>(w, blocks_);
         w.endArray();
     }
     w.endObject();
