@@ -34,8 +34,8 @@ TEST(TextJsonString, EveryByteEscapesTheSameAtEveryOffset) {
             const std::string pad(before, 'a');
             const std::string tail(20 - before, 'z');
             EXPECT_EQ(jsonString(pad + piece + tail), "\"" + pad + inner + tail + "\"")
-                << "byte " << static_cast<int>(static_cast<unsigned char>(piece[0]))
-                << " after " << before;
+                << "byte " << static_cast<int>(static_cast<unsigned char>(piece[0])) << " after "
+                << before;
         }
     }
 }
