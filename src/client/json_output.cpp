@@ -28,5 +28,10 @@ template Result<> writeJSON(std::ostream&, const ListBlueprintsResponse&);
 template Result<> writeJSON(std::ostream&, const BlueprintResponse&);
 template Result<> writeJSON(std::ostream&, const ListTiersResponse&);
 template Result<> writeJSON(std::ostream&, const TierResponse&);
+template Result<> writeJSON(std::ostream&, const ListVMsResponse&);
+template Result<> writeJSON(std::ostream&, const VMResponse&);
+template Result<> writeJSON(std::ostream&, const SpawnVMResponse&);
+template Result<> writeJSON(std::ostream&, const FreezeVMResponse&);
+template Result<> writeJSON(std::ostream&, const ThawVMResponse&);
 
 }  // namespace orvex::client

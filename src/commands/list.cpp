@@ -1,4 +1,5 @@
 #include "commands/list.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/session.hpp"
 #include "commands/vm/vm.hpp"
 
@@ -12,19 +13,21 @@ const char* const kListLong =
     "This is a convenience alias for 'orvex vms list'.\n"
     "\n"
     "Examples:\n"
-    "  orvex list                    # List all your VMs";
+    "  orvex list                    # List all your VMs\n"
+    "  orvex list --json             # List all your VMs as JSON";
 
-Result<> runList(cli::Context& ctx) { return executeList(services(ctx)); }
+Result<> runList(cli::Context& ctx) { return executeList(services(ctx), ctx.flags.get(kJSON)); }
 
 }  // namespace
 
-Result<> executeList(const Services& s) { return executeVMsList(s); }
+Result<> executeList(const Services& s, bool json) { return executeVMsList(s, json); }
 
 cli::Command listCommand() {
     return cli::Command{
         .use = "list",
         .shortHelp = "List your VMs (alias for 'orvex vms list')",
         .longHelp = kListLong,
+        .flags = {kJSON},
         .needsAccount = true,
         .run = runList,
     };

@@ -10,6 +10,6 @@ namespace orvex::commands {
 cli::Command listCommand();
 
 // Exactly `vm list`.
-Result<> executeList(const Services& s);
+Result<> executeList(const Services& s, bool json);
 
 }  // namespace orvex::commands

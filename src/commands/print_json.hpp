@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "base/error.hpp"
+#include "client/json_items.hpp"
 #include "client/json_output.hpp"
 #include "term/output_filter.hpp"
 
@@ -15,6 +16,13 @@ template <class Record>
 Result<> printJSON(std::ostream& out, const Record& record) {
     const term::VerbatimOutput verbatim(out);
     return client::writeJSON(out, record);
+}
+
+// The same for a reply whose list was streamed into `items` instead of kept.
+template <class Reply, class Item>
+Result<> printJSON(std::ostream& out, const Reply& reply, const client::JSONItems<Item>& items) {
+    const term::VerbatimOutput verbatim(out);
+    return items.write(out, reply);
 }
 
 }  // namespace orvex::commands

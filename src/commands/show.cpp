@@ -1,10 +1,14 @@
 #include <map>
 #include <ostream>
+#include <utility>
 
 #include "client/client.hpp"
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
+#include "commands/print_json.hpp"
 #include "commands/session.hpp"
 #include "commands/show.hpp"
+#include "commands/show_output.hpp"
 #include "commands/vm/vm.hpp"
 #include "text/control_escape.hpp"
 
@@ -24,18 +28,19 @@ const char* const kShowLong =
     "\n"
     "Examples:\n"
     "  orvex show                    # Account overview\n"
-    "  orvex show vm-abc123          # Show specific VM details";
+    "  orvex show vm-abc123          # Show specific VM details\n"
+    "  orvex show --json             # Account overview as JSON";
 
 Result<> runShow(cli::Context& ctx) {
     const std::string vmID = ctx.args.empty() ? "" : ctx.args[0];
-    return executeShow(services(ctx), vmID);
+    return executeShow(services(ctx), vmID, ctx.flags.get(kJSON));
 }
 
 }  // namespace
 
-Result<> executeShow(const Services& s, const std::string& vmID) {
+Result<> executeShow(const Services& s, const std::string& vmID, bool json) {
     if (!vmID.empty()) {
-        return executeVMsShow(s, vmID);
+        return executeVMsShow(s, vmID, json);
     }
     client::Client c = s.client();
     std::ostream& out = s.out;
@@ -50,6 +55,11 @@ Result<> executeShow(const Services& s, const std::string& vmID) {
     auto vms = c.ListVMs();
     if (!vms) {
         return fail(vms.error().wrap("list VMs"));
+    }
+    if (json) {
+        return printJSON(out, ShowOutput{.Account = std::move(*me),
+                                         .Projects = std::move(*projects),
+                                         .VMs = std::move(*vms)});
     }
     std::map<std::string, int64_t> byState;
     for (const auto& vm : vms->VMs) {
@@ -72,6 +82,7 @@ cli::Command showCommand() {
         .shortHelp = "Show account overview or VM details",
         .longHelp = kShowLong,
         .args = cli::ArgRule::atMost(1),
+        .flags = {kJSON},
         .needsAccount = true,
         .run = runShow,
         .completeArgs = completeVMs,

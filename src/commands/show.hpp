@@ -12,7 +12,8 @@ namespace orvex::commands {
 cli::Command showCommand();
 
 // With a VM ID, exactly `vm show`; without one, the account line, the service's project
-// count and the running and frozen VMs, after all three requests have succeeded.
-Result<> executeShow(const Services& s, const std::string& vmID);
+// count and the running and frozen VMs, after all three requests have succeeded. With
+// `json`, the document of the three replies (ShowOutput) instead.
+Result<> executeShow(const Services& s, const std::string& vmID, bool json);
 
 }  // namespace orvex::commands

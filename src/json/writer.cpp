@@ -155,6 +155,13 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
+JsonWriter& JsonWriter::valueText(std::string_view json) {
+    beforeValue();
+    out_ += json;
+    afterValue();
+    return *this;
+}
+
 Result<> JsonWriter::finished() const {
     if (!error_.empty()) {
         return fail(error_);

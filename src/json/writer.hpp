@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -53,6 +54,13 @@ public:
         }
     }
     JsonWriter& null();
+    // A value given as its JSON text, escaped as value() escapes, and an object or array
+    // laid out as this writer would lay it out where it stands (depth()): for values made
+    // into text as they arrived and kept as such until the document around them is written.
+    JsonWriter& valueText(std::string_view json);
+    // How many objects and arrays are open: a value written now has its own members
+    // indented by 2 * (depth() + 1) spaces and its closing bracket by 2 * depth().
+    std::size_t depth() const { return levels_.size(); }
 
     // The finished document with its newline, or the error of a number that JSON
     // cannot hold (NaN, infinities). The rvalue form hands the text over instead of

@@ -1,8 +1,10 @@
 #include "text/json_string.hpp"
 
 #include <array>
+#include <cstdint>
 
 #include "text/utf8.hpp"
+#include "text/word_scan.hpp"
 
 namespace orvex::text {
 
@@ -25,6 +27,32 @@ constexpr std::array<bool, 128> kPlainASCII = [] {
     }
     return plain;
 }();
+
+// The bytes of eight that do not go out as they are: those below 0x20, from 0x7f up, and
+// " \ < > &. '"' (0x22) and '&' (0x26) differ in one bit, as do '<' (0x3c) and '>' (0x3e),
+// so each pair is one test.
+uint64_t notPlain(uint64_t w) {
+    using namespace word_scan;
+    return below(w, 0x20) | high(w) | equal(w, 0x7f) | equal(w, '\\') |
+           equal(w & ~(kOnes * 0x04), '"') | equal(w & ~(kOnes * 0x02), '<');
+}
+
+// Where the run of plain ASCII bytes from i ends, looked at eight bytes at a time: most
+// of a long document is such runs.
+size_t plainRunEnd(std::string_view s, size_t i) {
+    if constexpr (word_scan::kUsable) {
+        for (; i + 8 <= s.size(); i += 8) {
+            if (const uint64_t found = notPlain(word_scan::load(s.data() + i)); found != 0) {
+                return i + word_scan::lowest(found);
+            }
+        }
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80 &&
+           kPlainASCII[static_cast<unsigned char>(s[i])]) {
+        ++i;
+    }
+    return i;
+}
 
 // Beyond what JSON requires: DEL and the C1 controls (CSI and OSC among them), which a
 // terminal obeys when the document is shown as it is.
@@ -61,12 +89,7 @@ void appendEscape(std::string& out, char32_t cp) {
 void appendJsonString(std::string& out, std::string_view s) {
     out += '"';
     size_t plain = 0;  // start of the run of bytes copied as they are
-    for (size_t i = 0; i < s.size();) {
-        const auto byte = static_cast<unsigned char>(s[i]);
-        if (byte < 0x80 && kPlainASCII[byte]) {
-            ++i;
-            continue;
-        }
+    for (size_t i = plainRunEnd(s, 0); i < s.size(); i = plainRunEnd(s, i)) {
         char32_t cp;
         const size_t n = decodeUTF8(s, i, cp);
         if (n != 0 && !needsEscape(cp)) {

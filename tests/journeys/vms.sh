@@ -66,9 +66,11 @@ expect_ok vms list
 [ "$OUT" = "$listing" ] || fail "vms list differs from vm list" "$listing"
 expect_ok list
 [ "$OUT" = "$listing" ] || fail "orvex list differs from vm list" "$listing"
-# The listing has no JSON form; the parser refuses the flag.
-expect_fail vm list --json
-expect_error "unknown flag: --json"
+# The listing as JSON: the VMs created, with every member of each.
+expect_ok vm list --json
+expect_json_layout
+expect_json '.count == 3 and ([.vms[].id] | sort) == (["'"$base_id"'", "'"$agent_id"'", "'"$big_id"'"] | sort)'
+expect_json '.vms | all(keys_unsorted == ["id", "project_id", "ipv6_address", "state", "memory_mb", "vcpu", "created_at"])'
 
 step "freeze a VM"
 expect_ok vm freeze "$agent_id"

@@ -41,18 +41,6 @@ const std::set<std::string> kWritesJSON = {
     "orvex swarm scatter",
 };
 
-// Commands of kWritesJSON whose flag comes from a branch merged later: each leaves this
-// list once its branch is in, and the list then goes.
-const std::set<std::string> kNotYetOnThisBranch = {
-    "orvex vm list",
-    "orvex list",
-    "orvex vm show",
-    "orvex vm spawn",
-    "orvex vm freeze",
-    "orvex vm thaw",
-    "orvex show",
-};
-
 // The two that had the flag first keep the words they were given.
 const std::set<std::string> kOlderUsage = {"orvex balance", "orvex usage"};
 
@@ -94,7 +82,7 @@ TEST(JSONFlag, ExactlyTheCommandsThatWriteARecordAcceptIt) {
         const cli::Found found = cli::findCommand(root, line);
         EXPECT_EQ(found.command, c) << path;
         const auto parsed = cli::parseFlags(*c, found.rest);
-        if (!kWritesJSON.contains(path) || kNotYetOnThisBranch.contains(path)) {
+        if (!kWritesJSON.contains(path)) {
             EXPECT_EQ(parsed ? "" : parsed.error().message(), "unknown flag: --json") << path;
             continue;
         }
@@ -109,8 +97,7 @@ TEST(JSONFlag, ExactlyTheCommandsThatWriteARecordAcceptIt) {
             << path;
     }
     // Every command named above is in the tree.
-    for (const std::set<std::string>* named :
-         {&kWritesJSON, &kNotYetOnThisBranch, &kOlderUsage, &kHandOnEveryWord}) {
+    for (const std::set<std::string>* named : {&kWritesJSON, &kOlderUsage, &kHandOnEveryWord}) {
         for (const std::string& path : *named) EXPECT_TRUE(seen.contains(path)) << path;
     }
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "client/client.hpp"
+#include "commands/print_json.hpp"
 #include "commands/ssh_address.hpp"
 #include "commands/vm/vm.hpp"
 #include "text/control_escape.hpp"
@@ -41,11 +42,26 @@ void writeProjectKeys(client::Client& c, const std::string& projectID, std::ostr
     }
 }
 
+// The listing's document, its VMs held as they arrive as their values' JSON text only,
+// as the table holds its rows, and written once the whole reply has been decoded.
+Result<> writeVMsJSON(client::Client& c, std::ostream& out) {
+    client::JSONItems<client::VMResponse> vms;
+    auto listed =
+        c.ListVMs([&vms](const client::VMResponse& vm) { vms.add(vm); }, [&vms] { vms.clear(); });
+    if (!listed) {
+        return fail(listed.error().wrap("list VMs"));
+    }
+    return printJSON(out, *listed, vms);
+}
+
 }  // namespace
 
-Result<> executeVMsList(const Services& s) {
+Result<> executeVMsList(const Services& s, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
+    if (json) {
+        return writeVMsJSON(c, out);
+    }
     // The rows go into the table as the VMs arrive: a long listing is never held as
     // records. Nothing is written before the whole reply has been decoded.
     text::Table table(out);
@@ -76,6 +92,9 @@ Result<> executeVMsSpawn(const Services& s, const VMSpawnOptions& options) {
     if (!spawned) {
         return fail(spawned.error().wrap("spawn VM"));
     }
+    if (options.json) {
+        return printJSON(out, *spawned);
+    }
     out << "Spawned VM:\n";
     out << "  ID:       " << text::oneLine(spawned->VMID) << "\n";
     out << "  Project:  " << text::oneLine(spawned->ProjectID) << "\n";
@@ -103,24 +122,30 @@ Result<> executeVMsDelete(const Services& s, const std::string& vmID) {
     return {};
 }
 
-Result<> executeVMsFreeze(const Services& s, const std::string& vmID) {
+Result<> executeVMsFreeze(const Services& s, const std::string& vmID, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto frozen = c.FreezeVM(vmID);
     if (!frozen) {
         return fail(frozen.error().wrap("freeze VM"));
     }
+    if (json) {
+        return printJSON(out, *frozen);
+    }
     out << "Frozen VM " << text::oneLine(frozen->ID) << "\n";
     out << "  State: " << text::oneLine(frozen->State) << "\n";
     return {};
 }
 
-Result<> executeVMsThaw(const Services& s, const std::string& vmID) {
+Result<> executeVMsThaw(const Services& s, const std::string& vmID, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto thawed = c.ThawVM(vmID);
     if (!thawed) {
         return fail(thawed.error().wrap("thaw VM"));
+    }
+    if (json) {
+        return printJSON(out, *thawed);
     }
     out << "Thawed VM " << text::oneLine(thawed->ID) << "\n";
     out << "  State: " << text::oneLine(thawed->State) << "\n";
@@ -130,12 +155,16 @@ Result<> executeVMsThaw(const Services& s, const std::string& vmID) {
     return {};
 }
 
-Result<> executeVMsShow(const Services& s, const std::string& vmID) {
+Result<> executeVMsShow(const Services& s, const std::string& vmID, bool json) {
     client::Client c = s.client();
     std::ostream& out = s.out;
     auto vm = c.GetVM(vmID);
     if (!vm) {
         return fail(vm.error().wrap("get VM"));
+    }
+    // The VM alone: the keys of its project are a reader's aid, not part of the record.
+    if (json) {
+        return printJSON(out, *vm);
     }
     out << "VM " << text::oneLine(vm->ID) << "\n";
     out << "  Project:  " << text::oneLine(vm->ProjectID) << "\n";

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "commands/completers.hpp"
+#include "commands/json_flag.hpp"
 #include "commands/project_resolution.hpp"
 #include "commands/session.hpp"
 #include "commands/vm/vm.hpp"
@@ -16,6 +17,7 @@ const char* const kVMLong =
     "\n"
     "Examples:\n"
     "  orvex vm list                                    # List all your VMs\n"
+    "  orvex vm list --json                             # List all your VMs as JSON\n"
     "  orvex vm spawn                                   # Spawn VM with defaults (base blueprint, nano tier)\n"
     "  orvex vm spawn --blueprint=claude-native         # Spawn Claude Code environment\n"
     "  orvex vm spawn --tier=dev                        # Spawn with 2 vCPU, 2GB RAM\n"
@@ -68,7 +70,8 @@ const char* const kShowLong =
     "\n"
     "Examples:\n"
     "  orvex vm show <vm-id>\n"
-    "  orvex vm show <vm-id>   # Also shows SSH keys for the project";
+    "  orvex vm show <vm-id>   # Also shows SSH keys for the project\n"
+    "  orvex vm show <vm-id> --json";
 
 constexpr auto kBlueprint =
     cli::Opt<std::string>{"blueprint", "Blueprint to use (e.g., claude-code)"}.completedBy(
@@ -76,7 +79,7 @@ constexpr auto kBlueprint =
 constexpr auto kTier =
     cli::Opt<std::string>{"tier", "Resource tier (e.g., small, medium)"}.completedBy(completeTiers);
 
-Result<> runList(cli::Context& ctx) { return executeVMsList(services(ctx)); }
+Result<> runList(cli::Context& ctx) { return executeVMsList(services(ctx), ctx.flags.get(kJSON)); }
 
 Result<> runSpawn(cli::Context& ctx) {
     const Services s = services(ctx);
@@ -88,6 +91,7 @@ Result<> runSpawn(cli::Context& ctx) {
                                   .projectID = std::move(*projectID),
                                   .blueprint = ctx.flags.get(kBlueprint),
                                   .tier = ctx.flags.get(kTier),
+                                  .json = ctx.flags.get(kJSON),
                               });
 }
 
@@ -97,6 +101,14 @@ using VMAction = Result<> (*)(const Services&, const std::string&);
 template <VMAction action>
 Result<> runOnVM(cli::Context& ctx) {
     return action(services(ctx), ctx.args.at(0));
+}
+
+// The same for those that write the reply's document with --json.
+using VMReport = Result<> (*)(const Services&, const std::string&, bool json);
+
+template <VMReport report>
+Result<> runOnVMReport(cli::Context& ctx) {
+    return report(services(ctx), ctx.args.at(0), ctx.flags.get(kJSON));
 }
 
 }  // namespace
@@ -114,6 +126,7 @@ cli::Command vmCommand() {
                 Command{
                     .use = "list",
                     .shortHelp = "List your VMs",
+                    .flags = {kJSON},
                     .needsAccount = true,
                     .run = runList,
                 },
@@ -126,6 +139,7 @@ cli::Command vmCommand() {
                         {
                             kBlueprint,
                             kTier,
+                            kJSON,
                         },
                     .needsAccount = true,
                     .run = runSpawn,
@@ -144,8 +158,9 @@ cli::Command vmCommand() {
                     .shortHelp = "Freeze a running VM",
                     .longHelp = kFreezeLong,
                     .args = ArgRule::exactly(1),
+                    .flags = {kJSON},
                     .needsAccount = true,
-                    .run = runOnVM<executeVMsFreeze>,
+                    .run = runOnVMReport<executeVMsFreeze>,
                     .completeArgs = completeVMs,
                 },
                 Command{
@@ -153,8 +168,9 @@ cli::Command vmCommand() {
                     .shortHelp = "Thaw a frozen VM",
                     .longHelp = kThawLong,
                     .args = ArgRule::exactly(1),
+                    .flags = {kJSON},
                     .needsAccount = true,
-                    .run = runOnVM<executeVMsThaw>,
+                    .run = runOnVMReport<executeVMsThaw>,
                     .completeArgs = completeVMs,
                 },
                 Command{
@@ -163,8 +179,9 @@ cli::Command vmCommand() {
                     .shortHelp = "Show VM details including SSH keys",
                     .longHelp = kShowLong,
                     .args = ArgRule::exactly(1),
+                    .flags = {kJSON},
                     .needsAccount = true,
-                    .run = runOnVM<executeVMsShow>,
+                    .run = runOnVMReport<executeVMsShow>,
                     .completeArgs = completeVMs,
                 },
             },

@@ -11,23 +11,27 @@ namespace orvex::commands {
 
 cli::Command vmCommand();
 
-// The VM table and "Total: <service's count> VM(s)", or a hint when there are none.
-Result<> executeVMsList(const Services& s);
+// The VM table and "Total: <service's count> VM(s)", or a hint when there are none; with
+// `json` the reply's document, written as the table is, once the whole reply is decoded.
+Result<> executeVMsList(const Services& s, bool json);
 
 // What `vm spawn` asks for; an empty blueprint or tier is left to the service.
 struct VMSpawnOptions {
     std::string projectID;
     std::string blueprint;
     std::string tier;
+    bool json = false;  // the reply's document instead of the report
 };
 Result<> executeVMsSpawn(const Services& s, const VMSpawnOptions& options);
 
 Result<> executeVMsDelete(const Services& s, const std::string& vmID);
-Result<> executeVMsFreeze(const Services& s, const std::string& vmID);
-Result<> executeVMsThaw(const Services& s, const std::string& vmID);
+// With `json`, the reply's document instead of the report.
+Result<> executeVMsFreeze(const Services& s, const std::string& vmID, bool json);
+Result<> executeVMsThaw(const Services& s, const std::string& vmID, bool json);
 
 // The VM's details, then the keys of its project; a failed key listing is left out
-// without a word, since the details already written stand on their own.
-Result<> executeVMsShow(const Services& s, const std::string& vmID);
+// without a word, since the details already written stand on their own. With `json`, the
+// VM's document alone, and the keys are not asked for.
+Result<> executeVMsShow(const Services& s, const std::string& vmID, bool json);
 
 }  // namespace orvex::commands
