@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,10 @@
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 #include "text/word_scan.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvex::json {
 
@@ -39,6 +44,22 @@ constexpr std::array<bool, 256> kPlain = [] {
 // The end of the run of plain bytes that starts at p: strings are most of a reply.
 const char* plainRun(const char* p, const char* end) {
     namespace ws = text::word_scan;
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the processor has the instructions for it: as signed
+    // bytes, those from 0x80 up are below 0x20 too, so one comparison finds both kinds.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                         _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(stop); mask != 0) {
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+        }
+    }
+#endif
     if constexpr (ws::kUsable) {
         for (; end - p >= 8; p += 8) {
             const uint64_t w = ws::load(p);
