@@ -141,9 +141,15 @@ const char* JsonScanner::step(const char* p, const char* end) {
             return p + 1;
         }
     }
-    // A colon or a comma is no token of its own: what follows it is read in the same go.
+    return scanTokens(p, end);
+}
+
+// Token after token, for as long as each one ends inside the piece: a colon or a comma is
+// no token of its own, and what follows it is read in the same go.
+const char* JsonScanner::scanTokens(const char* p, const char* end) {
     for (;;) {
-        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+        while (p < end && static_cast<unsigned char>(*p) <= ' ' &&
+               (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
             ++p;
         }
         if (p == end) {
@@ -153,16 +159,23 @@ const char* JsonScanner::step(const char* p, const char* end) {
         switch (expect_) {
             case Expect::FirstValueOrEnd:
                 if (c == ']') {
-                    closeContainer(false);
-                    return p + 1;
+                    if (!closeContainer(false)) {
+                        return p + 1;
+                    }
+                    ++p;
+                    break;
                 }
                 [[fallthrough]];
             case Expect::Value:
-                return startValue(p, end);
+                p = startValue(p, end);
+                break;
             case Expect::FirstKeyOrEnd:
                 if (c == '}') {
-                    closeContainer(true);
-                    return p + 1;
+                    if (!closeContainer(true)) {
+                        return p + 1;
+                    }
+                    ++p;
+                    break;
                 }
                 [[fallthrough]];
             case Expect::Key:
@@ -172,7 +185,8 @@ const char* JsonScanner::step(const char* p, const char* end) {
                 }
                 stringIsKey_ = true;
                 tokenStart_ = offsetOf(p);
-                return scanString(p + 1, end);
+                p = scanString(p + 1, end);
+                break;
             case Expect::Colon:
                 if (c != ':') {
                     invalidChar(offsetOf(p), c, "after object key");
@@ -190,18 +204,26 @@ const char* JsonScanner::step(const char* p, const char* end) {
                     continue;
                 }
                 if (c == (object ? '}' : ']')) {
-                    closeContainer(object);
-                    return p + 1;
+                    if (!closeContainer(object)) {
+                        return p + 1;
+                    }
+                    ++p;
+                    break;
                 }
                 invalidChar(offsetOf(p), c,
                             object ? "after object key:value pair" : "after array element");
                 return p;
             }
             case Expect::Done:
+                if (!strict_) {
+                    return end;  // whatever follows the value is not looked at
+                }
                 invalidChar(offsetOf(p), c, "after top-level value");
                 return p;
         }
-        return end;
+        if (token_ != Token::None || status_ != Status::Ok) {
+            return p;  // the piece ended inside a token, or the scan is over
+        }
     }
 }
 

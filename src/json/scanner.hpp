@@ -88,6 +88,7 @@ private:
     enum class Token : uint8_t { None, String, Number, Literal, ByteOrderMark };
 
     const char* step(const char* p, const char* end);
+    const char* scanTokens(const char* p, const char* end);
     const char* startValue(const char* p, const char* end);
     bool valueDone();
     bool closeContainer(bool object);
