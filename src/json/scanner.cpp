@@ -262,6 +262,9 @@ const char* JsonScanner::startValue(const char* p, const char* end) {
             break;
         default:
             if (c == '-' || isDigit(c)) {
+                if (const char* q = wholeNumber(p, end); q != nullptr) {
+                    return q;
+                }
                 token_ = Token::Number;
                 number_ = c == '-' ? Minus : c == '0' ? Zero : Int;
                 text_.assign(1, static_cast<char>(c));
@@ -556,6 +559,32 @@ const char* JsonScanner::scanNumber(const char* p, const char* end) {
         }
     }
     return p;
+}
+
+// Most numbers in a reply are small whole ones that end inside the piece: they are read
+// straight from the input. Anything else (a sign, a fraction, an exponent, a leading zero
+// before a digit, eighteen digits or more, the end of the piece) is left to scanNumber,
+// and nullptr says so.
+const char* JsonScanner::wholeNumber(const char* p, const char* end) {
+    constexpr size_t kDigits = 17;  // far below what int64 holds
+    const char* q = p;
+    int64_t n = 0;
+    while (q < end && isDigit(static_cast<unsigned char>(*q)) &&
+           static_cast<size_t>(q - p) < kDigits) {
+        n = n * 10 + (*q - '0');
+        ++q;
+    }
+    const size_t length = static_cast<size_t>(q - p);
+    if (length == 0 || q == end || isDigit(static_cast<unsigned char>(*q)) || *q == '.' ||
+        *q == 'e' || *q == 'E' || (*p == '0' && length > 1) || length > limits_.string) {
+        return nullptr;
+    }
+    if (!events_.integer(n)) {
+        status_ = Status::Stopped;
+        return q;
+    }
+    valueDone();
+    return q;
 }
 
 // Whole numbers keep their exact value where 64 bits hold it; everything else is read as

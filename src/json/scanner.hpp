@@ -97,6 +97,7 @@ private:
     bool escape(unsigned char c, size_t at);
     bool endString(std::string_view s);
     bool unpaired(uint32_t unit, size_t at);
+    const char* wholeNumber(const char* p, const char* end);
     const char* scanNumber(const char* p, const char* end);
     bool endNumber();
     const char* scanLiteral(const char* p, const char* end);
