@@ -186,6 +186,14 @@ const char* JsonScanner::scanTokens(const char* p, const char* end) {
                 stringIsKey_ = true;
                 tokenStart_ = offsetOf(p);
                 p = scanString(p + 1, end);
+                // Most often the colon and the value follow with no space between: they
+                // are read here, without a round of the loop for each.
+                if (expect_ == Expect::Colon && p < end && *p == ':') {
+                    expect_ = Expect::Value;
+                    if (++p<end&& static_cast<unsigned char>(*p)> ' ') {
+                        p = startValue(p, end);
+                    }
+                }
                 break;
             case Expect::Colon:
                 if (c != ':') {
