@@ -41,8 +41,9 @@ constexpr std::array<bool, 256> kPlain = [] {
     return plain;
 }();
 
-// The end of the run of plain bytes that starts at p: strings are most of a reply.
-const char* plainRun(const char* p, const char* end) {
+// The end of the run of plain bytes that starts at p: strings are most of a reply, and
+// most are short, so the call would cost a good part of the search.
+[[gnu::always_inline]] inline const char* plainRun(const char* p, const char* end) {
     namespace ws = text::word_scan;
 #if defined(__SSE2__)
     // Sixteen bytes a step where the processor has the instructions for it: as signed
