@@ -1,5 +1,6 @@
 #include "json/decode.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,7 @@ private:
     bool endContainer();
     bool mismatch(std::string_view got, const JsonType& want);
     bool hold(std::size_t bytes);
+    [[gnu::cold, gnu::noinline]] bool overLimit();
     std::string path(std::size_t frames, bool ahead) const;
 
     const JsonType& topType_;
@@ -151,19 +153,20 @@ bool RecordBuilder::valueStored() {
 // item being handed on when there is one.
 bool RecordBuilder::hold(std::size_t bytes) {
     held_ += bytes;
+    const bool within = streamFrame_ > 0
+                            ? held_ - frames_[streamFrame_ - 1].heldBefore <= limits_.item
+                            : held_ <= limits_.held;
+    return within || overLimit();
+}
+
+// Kept apart from hold, which every stored value goes through, so that it stays small.
+bool RecordBuilder::overLimit() {
     if (streamFrame_ > 0) {
-        const std::size_t i = streamFrame_ - 1;
-        if (held_ - frames_[i].heldBefore <= limits_.item) {
-            return true;
-        }
-        error_ = "record \"" + path(i + 1, false) + "\" is larger than " + sizeText(limits_.item) +
-                 " once decoded";
-        return false;
+        error_ = "record \"" + path(streamFrame_, false) + "\" is larger than " +
+                 sizeText(limits_.item) + " once decoded";
+    } else {
+        error_ = "reply is larger than " + sizeText(limits_.held) + " once decoded";
     }
-    if (held_ <= limits_.held) {
-        return true;
-    }
-    error_ = "reply is larger than " + sizeText(limits_.held) + " once decoded";
     return false;
 }
 
@@ -292,7 +295,10 @@ bool RecordBuilder::string(std::string_view s) {
         // the same members again and again.
         auto& member = *static_cast<std::string*>(slot.target);
         if (s.size() <= member.capacity()) {
-            member.assign(s);
+            member.resize_and_overwrite(s.size(), [s](char* to, std::size_t n) {
+                std::copy_n(s.data(), n, to);
+                return n;
+            });
         } else {
             member = std::string(s);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,10 @@
 #include "text/quote.hpp"
 #include "text/utf8.hpp"
 #include "text/word_scan.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvex::json {
 
@@ -36,9 +41,26 @@ constexpr std::array<bool, 256> kPlain = [] {
     return plain;
 }();
 
-// The end of the run of plain bytes that starts at p: strings are most of a reply.
-const char* plainRun(const char* p, const char* end) {
+// The end of the run of plain bytes that starts at p: strings are most of a reply, and
+// most are short, so the call would cost a good part of the search.
+[[gnu::always_inline]] inline const char* plainRun(const char* p, const char* end) {
     namespace ws = text::word_scan;
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the processor has the instructions for it: as signed
+    // bytes, those from 0x80 up are below 0x20 too, so one comparison finds both kinds.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                         _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(stop); mask != 0) {
+            return p + std::countr_zero(static_cast<unsigned>(mask));
+        }
+    }
+#endif
     if constexpr (ws::kUsable) {
         for (; end - p >= 8; p += 8) {
             const uint64_t w = ws::load(p);
@@ -120,9 +142,15 @@ const char* JsonScanner::step(const char* p, const char* end) {
             return p + 1;
         }
     }
-    // A colon or a comma is no token of its own: what follows it is read in the same go.
+    return scanTokens(p, end);
+}
+
+// Token after token, for as long as each one ends inside the piece: a colon or a comma is
+// no token of its own, and what follows it is read in the same go.
+const char* JsonScanner::scanTokens(const char* p, const char* end) {
     for (;;) {
-        while (p < end && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
+        while (p < end && static_cast<unsigned char>(*p) <= ' ' &&
+               (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) {
             ++p;
         }
         if (p == end) {
@@ -132,16 +160,23 @@ const char* JsonScanner::step(const char* p, const char* end) {
         switch (expect_) {
             case Expect::FirstValueOrEnd:
                 if (c == ']') {
-                    closeContainer(false);
-                    return p + 1;
+                    if (!closeContainer(false)) {
+                        return p + 1;
+                    }
+                    ++p;
+                    break;
                 }
                 [[fallthrough]];
             case Expect::Value:
-                return startValue(p, end);
+                p = startValue(p, end);
+                break;
             case Expect::FirstKeyOrEnd:
                 if (c == '}') {
-                    closeContainer(true);
-                    return p + 1;
+                    if (!closeContainer(true)) {
+                        return p + 1;
+                    }
+                    ++p;
+                    break;
                 }
                 [[fallthrough]];
             case Expect::Key:
@@ -151,7 +186,16 @@ const char* JsonScanner::step(const char* p, const char* end) {
                 }
                 stringIsKey_ = true;
                 tokenStart_ = offsetOf(p);
-                return scanString(p + 1, end);
+                p = scanString(p + 1, end);
+                // Most often the colon and the value follow with no space between: they
+                // are read here, without a round of the loop for each.
+                if (expect_ == Expect::Colon && p < end && *p == ':') {
+                    expect_ = Expect::Value;
+                    if (++p<end&& static_cast<unsigned char>(*p)> ' ') {
+                        p = startValue(p, end);
+                    }
+                }
+                break;
             case Expect::Colon:
                 if (c != ':') {
                     invalidChar(offsetOf(p), c, "after object key");
@@ -169,18 +213,26 @@ const char* JsonScanner::step(const char* p, const char* end) {
                     continue;
                 }
                 if (c == (object ? '}' : ']')) {
-                    closeContainer(object);
-                    return p + 1;
+                    if (!closeContainer(object)) {
+                        return p + 1;
+                    }
+                    ++p;
+                    break;
                 }
                 invalidChar(offsetOf(p), c,
                             object ? "after object key:value pair" : "after array element");
                 return p;
             }
             case Expect::Done:
+                if (!strict_) {
+                    return end;  // whatever follows the value is not looked at
+                }
                 invalidChar(offsetOf(p), c, "after top-level value");
                 return p;
         }
-        return end;
+        if (token_ != Token::None || status_ != Status::Ok) {
+            return p;  // the piece ended inside a token, or the scan is over
+        }
     }
 }
 
@@ -219,6 +271,9 @@ const char* JsonScanner::startValue(const char* p, const char* end) {
             break;
         default:
             if (c == '-' || isDigit(c)) {
+                if (const char* q = wholeNumber(p, end); q != nullptr) {
+                    return q;
+                }
                 token_ = Token::Number;
                 number_ = c == '-' ? Minus : c == '0' ? Zero : Int;
                 text_.assign(1, static_cast<char>(c));
@@ -513,6 +568,32 @@ const char* JsonScanner::scanNumber(const char* p, const char* end) {
         }
     }
     return p;
+}
+
+// Most numbers in a reply are small whole ones that end inside the piece: they are read
+// straight from the input. Anything else (a sign, a fraction, an exponent, a leading zero
+// before a digit, eighteen digits or more, the end of the piece) is left to scanNumber,
+// and nullptr says so.
+const char* JsonScanner::wholeNumber(const char* p, const char* end) {
+    constexpr size_t kDigits = 17;  // far below what int64 holds
+    const char* q = p;
+    int64_t n = 0;
+    while (q < end && isDigit(static_cast<unsigned char>(*q)) &&
+           static_cast<size_t>(q - p) < kDigits) {
+        n = n * 10 + (*q - '0');
+        ++q;
+    }
+    const size_t length = static_cast<size_t>(q - p);
+    if (length == 0 || q == end || isDigit(static_cast<unsigned char>(*q)) || *q == '.' ||
+        *q == 'e' || *q == 'E' || (*p == '0' && length > 1) || length > limits_.string) {
+        return nullptr;
+    }
+    if (!events_.integer(n)) {
+        status_ = Status::Stopped;
+        return q;
+    }
+    valueDone();
+    return q;
 }
 
 // Whole numbers keep their exact value where 64 bits hold it; everything else is read as

@@ -88,6 +88,7 @@ private:
     enum class Token : uint8_t { None, String, Number, Literal, ByteOrderMark };
 
     const char* step(const char* p, const char* end);
+    const char* scanTokens(const char* p, const char* end);
     const char* startValue(const char* p, const char* end);
     bool valueDone();
     bool closeContainer(bool object);
@@ -96,6 +97,7 @@ private:
     bool escape(unsigned char c, size_t at);
     bool endString(std::string_view s);
     bool unpaired(uint32_t unit, size_t at);
+    const char* wholeNumber(const char* p, const char* end);
     const char* scanNumber(const char* p, const char* end);
     bool endNumber();
     const char* scanLiteral(const char* p, const char* end);
