@@ -22,10 +22,6 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-bool isStream(const json::JsonType& type) {
-    return type.kind == json::JsonKind::List && type.finished != nullptr;
-}
-
 template <class Item>
 constexpr bool hasOnlyPlainMembers() {
     for (const json::JsonField& f : json::JsonFields<Item>::list) {
@@ -147,7 +143,7 @@ Result<> JSONItems<Item>::write(std::ostream& out, const Reply& reply) const {
     detail::NumberCheck check;
     for (std::size_t i = 0; i < type.fieldCount && error.empty(); ++i) {
         const json::JsonField& f = type.fields[i];
-        if (!isStream(*f.type)) {
+        if (!f.type->isItemStream()) {
             json::writeJsonValue(check, *f.type, f.constMember(&reply));
             error = check.error();
         }
@@ -160,7 +156,7 @@ Result<> JSONItems<Item>::write(std::ostream& out, const Reply& reply) const {
     for (std::size_t i = 0; i < type.fieldCount; ++i) {
         const json::JsonField& f = type.fields[i];
         const void* member = f.constMember(&reply);
-        if (!isStream(*f.type)) {
+        if (!f.type->isItemStream()) {
             if (f.omit == json::JsonOmit::Never || !json::jsonIsEmpty(*f.type, member)) {
                 w.key(f.key);
                 json::writeJsonValue(w, *f.type, member);

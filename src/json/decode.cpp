@@ -58,10 +58,6 @@ private:
         void* target;
     };
 
-    static bool isStream(const Frame& f) {
-        return f.type->kind == JsonKind::List && f.type->finished != nullptr;
-    }
-
     Slot nextSlot();
     bool valueStored();
     bool storeInteger(const Slot& slot, int64_t n);
@@ -353,7 +349,7 @@ bool RecordBuilder::startContainer(JsonKind kind, std::string_view got) {
     }
     frames_.push_back({slot.type, slot.target});
     frames_.back().heldBefore = held_;
-    if (isStream(frames_.back())) {
+    if (frames_.back().type->isItemStream()) {
         streamFrame_ = frames_.size();
     }
     return true;
@@ -368,7 +364,7 @@ bool RecordBuilder::endContainer() {
     if (streamFrame_ > frames_.size()) {
         streamFrame_ = 0;
         for (std::size_t i = frames_.size(); i-- > 0 && streamFrame_ == 0;) {
-            if (isStream(frames_[i])) {
+            if (frames_[i].type->isItemStream()) {
                 streamFrame_ = i + 1;
             }
         }

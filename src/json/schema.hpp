@@ -47,6 +47,9 @@ struct JsonType {
     const void* (*at)(const void* list, std::size_t i) = nullptr;
     // Item streams only: called when the element last appended is complete.
     void (*finished)(void* list) = nullptr;
+
+    // A list whose items are handed on one by one rather than kept.
+    constexpr bool isItemStream() const { return kind == JsonKind::List && finished != nullptr; }
 };
 
 // The table of a record: specialised by the layer that holds the records, to give
