@@ -191,7 +191,8 @@ const char* JsonScanner::scanTokens(const char* p, const char* end) {
                 // are read here, without a round of the loop for each.
                 if (expect_ == Expect::Colon && p < end && *p == ':') {
                     expect_ = Expect::Value;
-                    if (++p<end&& static_cast<unsigned char>(*p)> ' ') {
+                    ++p;
+                    if (p != end && static_cast<unsigned char>(*p) > ' ') {
                         p = startValue(p, end);
                     }
                 }
